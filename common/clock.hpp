@@ -1,0 +1,33 @@
+#pragma once
+// Time as the programs' waits see it: the host's steady clock, or a clock that tests move.
+#include <chrono>
+
+namespace pc {
+
+using Duration = std::chrono::nanoseconds;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Duration Now() const = 0;  // time since an arbitrary fixed start
+};
+
+class SteadyClock final : public Clock {
+ public:
+  Duration Now() const override {
+    return std::chrono::duration_cast<Duration>(
+        std::chrono::steady_clock::now().time_since_epoch());
+  }
+};
+
+// A clock that only moves when told; for tests, so that no test sleeps.
+class ManualClock final : public Clock {
+ public:
+  Duration Now() const override { return now_; }
+  void Advance(Duration step) { now_ += step; }
+
+ private:
+  Duration now_{0};
+};
+
+}  // namespace pc

@@ -1,0 +1,66 @@
+#pragma once
+// The screen and the keyboard as the programs see them. The host implementation drives the
+// real terminal; tests use a scripted console.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kKeyBackspace = 8;
+inline constexpr int kReadLineLimit = 126;  // characters a typed answer may hold
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Writes text on the current line; shown at once.
+  virtual void WriteText(std::string_view text) = 0;
+  // Writes text and ends the line.
+  void WriteLine(std::string_view text = {});
+  virtual void ClearScreen() = 0;
+
+  // One typed line: echoed, Backspace deletes a character, Esc the whole line, Enter ends it,
+  // special keys are ignored, at most 126 characters.
+  virtual std::string ReadLine();
+  // True when a key is waiting; the key stays waiting.
+  virtual bool KeyWaiting() = 0;
+  // Waits for one key without echo. A special key gives 0, then its scan code.
+  virtual int GetKey() = 0;
+  virtual void Pause(std::chrono::milliseconds duration) = 0;
+  // Blocks until a key is waiting or the time has passed; lets a wait loop rest instead of
+  // spinning. Returns KeyWaiting().
+  virtual bool WaitForKey(std::chrono::microseconds longest) = 0;
+
+ protected:
+  virtual std::string_view LineEnd() const { return "\n"; }
+};
+
+// Builds one message from texts, characters and numbers (decimal, never padded).
+class Text {
+ public:
+  Text() = default;
+  Text& operator<<(std::string_view part) {
+    text_.append(part);
+    return *this;
+  }
+  Text& operator<<(char c) {
+    text_.push_back(c);
+    return *this;
+  }
+  Text& operator<<(int64_t number) {
+    text_.append(std::to_string(number));
+    return *this;
+  }
+  Text& operator<<(int number) { return *this << static_cast<int64_t>(number); }
+  operator std::string_view() const { return text_; }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace pc

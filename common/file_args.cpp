@@ -1,0 +1,61 @@
+#include "common/file_args.hpp"
+
+#include "common/host_file.hpp"
+
+namespace pc {
+
+bool FileExists(const std::string& name) {
+  if (name.empty()) return false;
+  HostFile probe;
+  return probe.TryOpen(name, FileAccess::kReadWrite) == 0;
+}
+
+void WriteBanner(Tool& tool, std::string_view literal) {
+  Text line;
+  line << literal;
+  for (const std::string& argument : tool.arguments) line << argument << ' ';
+  tool.console.WriteText(line);
+}
+
+std::string AskFileName(Console& console, std::string_view prompt) {
+  console.WriteText(prompt);
+  return console.ReadLine();
+}
+
+void ReportNotFound(Console& console, const FileToolTexts& texts, const std::string& name) {
+  console.WriteLine(Text() << "File " << name << texts.not_found_tail);
+}
+
+void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,
+                 const std::function<void(const std::string&)>& per_file) {
+  for (const std::string& name : names) {
+    if (FileExists(name)) {
+      per_file(name);
+    } else {
+      ReportNotFound(tool.console, texts, name);
+    }
+  }
+}
+
+bool RunFileList(Tool& tool, const FileToolTexts& texts,
+                 const std::function<void()>& before_files,
+                 const std::function<void(const std::string&)>& per_file) {
+  Console& console = tool.console;
+  WriteBanner(tool, texts.banner);
+  if (texts.banner_line_before_prompt) console.WriteLine();
+  std::vector<std::string> names = tool.arguments;
+  if (names.empty()) {
+    std::string typed = AskFileName(console, texts.prompt);
+    if (typed.empty() && texts.empty_name_ends_run) return false;
+    names.push_back(std::move(typed));
+    // The typed answer's line ends here, so what follows starts on a line of its own.
+    console.WriteLine();
+  } else if (!texts.banner_line_before_prompt) {
+    console.WriteLine();
+  }
+  if (before_files) before_files();
+  ForEachFile(tool, texts, names, per_file);
+  return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,42 @@
+#pragma once
+// What the file programs share around their per-file work: the banner that echoes the
+// command line, the list of names (the arguments, or one typed name), the existence probe
+// and the not-found line.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/tool.hpp"
+
+namespace pc {
+
+struct FileToolTexts {
+  std::string_view banner;          // "Kolvar ", "varnel.exe ", ...
+  std::string_view prompt;          // asked when there are no arguments
+  bool banner_line_before_prompt;   // the banner line ends before the prompt (Varnel)
+  bool empty_name_ends_run;         // an empty typed name ends the program (Kolvar)
+  std::string_view not_found_tail;  // after "File " and the name
+};
+
+// True when the name is not empty and the file can be opened for reading and writing.
+bool FileExists(const std::string& name);
+
+// The literal, then every argument followed by one space, on the current line.
+void WriteBanner(Tool& tool, std::string_view literal);
+
+// The prompt on the current line, then one typed line.
+std::string AskFileName(Console& console, std::string_view prompt);
+
+void ReportNotFound(Console& console, const FileToolTexts& texts, const std::string& name);
+
+// Each name in turn: the per-file work when it exists, the not-found line otherwise.
+void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,
+                 const std::function<void(const std::string&)>& per_file);
+
+// From the banner to the end of the file loop. before_files runs once between forming the
+// list and its first name. Returns false when an empty typed name ended the run.
+bool RunFileList(Tool& tool, const FileToolTexts& texts,
+                 const std::function<void()>& before_files,
+                 const std::function<void(const std::string&)>& per_file);
+
+}  // namespace pc

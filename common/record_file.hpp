@@ -1,0 +1,74 @@
+#pragma once
+// A file of one-byte records: each ReadRecord takes exactly one byte, each WriteRecord puts
+// exactly one. The bytes move in large blocks; what a program observes is the same as one
+// byte at a time, and a block interface lets the fast paths work on many bytes at once.
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <span>
+#include <string>
+
+#include "common/host_file.hpp"
+
+namespace pc {
+
+class RecordFile {
+ public:
+  using Where = std::source_location;
+  static constexpr size_t kBlockSize = 256 * 1024;
+
+  RecordFile() = default;
+  RecordFile(RecordFile&&) noexcept = default;
+  RecordFile& operator=(RecordFile&&) noexcept = default;
+  ~RecordFile();  // flushes what was written, then closes
+
+  void Open(const std::string& name, Where where = Where::current());    // read-write access
+  void Create(const std::string& name, Where where = Where::current());  // new or emptied
+
+  uint8_t ReadRecord(Where where = Where::current()) {
+    if (read_next_ < read_end_) {
+      ++position_;
+      return buffer_[read_next_++];
+    }
+    return ReadRecordSlow(where);
+  }
+  void WriteRecord(uint8_t byte, Where where = Where::current()) {
+    if (write_length_ == kBlockSize) Flush(where);
+    buffer_[write_length_++] = byte;
+    ++position_;
+    if (position_ > length_) length_ = position_;
+  }
+
+  bool AtEnd() const { return position_ >= length_; }
+  int64_t FileLength() const { return length_; }
+  int64_t Position() const { return position_; }
+  bool IsOpen() const { return file_.IsOpen(); }
+  HostFile& Host() { return file_; }
+
+  // The bytes already read ahead (refilled when none are left; empty only at the end).
+  // Consume tells how many of them the caller has taken.
+  std::span<const uint8_t> Buffered(Where where = Where::current());
+  void Consume(size_t count) {
+    read_next_ += count;
+    position_ += static_cast<int64_t>(count);
+  }
+  void WriteBlock(const uint8_t* bytes, size_t count, Where where = Where::current());
+
+  void Flush(Where where = Where::current());
+  void Close(Where where = Where::current());
+
+ private:
+  uint8_t ReadRecordSlow(Where where);
+  void Refill(Where where);
+  void AllocateBuffer();
+
+  HostFile file_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t read_next_ = 0;
+  size_t read_end_ = 0;
+  size_t write_length_ = 0;
+  int64_t position_ = 0;
+  int64_t length_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,67 @@
+#include "common/run_error.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+namespace pc {
+namespace {
+
+// A stable 16-bit number for a source file: FNV-1a over its base name.
+uint16_t SourceFileNumber(std::string_view path) {
+  auto slash = path.find_last_of("/\\");
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  uint32_t hash = 2166136261u;
+  for (char c : path) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<uint16_t>(hash ^ (hash >> 16));
+}
+
+}  // namespace
+
+std::string FormatRunError(const RunError& error) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.", error.code % 1000,
+                error.segment, error.offset);
+  return text;
+}
+
+void ThrowRunError(int code, std::source_location where) {
+  throw RunError{code, SourceFileNumber(where.file_name()),
+                 static_cast<uint16_t>(where.line())};
+}
+
+int RunErrorCodeFor(int errno_value) {
+  switch (errno_value) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY:
+      return 5;
+    case ENOSPC:
+    case EDQUOT:
+      return 101;
+    case EROFS:
+      return 150;
+    case ENXIO:
+    case ENODEV:
+      return 152;
+    default:
+      return 162;
+  }
+}
+
+void ThrowIoError(int errno_value, std::source_location where) {
+  ThrowRunError(RunErrorCodeFor(errno_value), where);
+}
+
+}  // namespace pc

@@ -1,0 +1,20 @@
+#pragma once
+// Ctrl-C, SIGTERM and SIGHUP only set a flag; every service call (console, keyboard, file,
+// port, pause) looks at it and unwinds the run from there.
+
+namespace pc {
+
+// Installs the handlers; they interrupt blocking waits (no SA_RESTART).
+void InstallStopSignals();
+
+// The signal that asked the run to stop, or 0.
+int PendingStopSignal();
+
+// Throws Break for SIGINT and Terminated for the others when a stop is pending.
+void CheckStop();
+
+// For tests: behave as if the signal had arrived.
+void RequestStop(int signal_number);
+void ClearStopRequest();
+
+}  // namespace pc

@@ -1,0 +1,226 @@
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "common/bytes.hpp"
+#include "common/host_console.hpp"
+#include "common/run_error.hpp"
+#include "common/stop_signals.hpp"
+
+namespace pc {
+namespace {
+
+HostConsole* active_console = nullptr;
+
+// How long the rest of an escape sequence may take to arrive after its Esc.
+constexpr std::chrono::microseconds kEscapeWait{30000};
+// The terminal is asked at most this often whether a key is waiting.
+constexpr std::chrono::microseconds kPollInterval{1000};
+
+volatile std::sig_atomic_t continued = 0;
+
+extern "C" void OnStopKey(int) {
+  // Ctrl-Z: give the terminal back as it was, then stop for real.
+  if (active_console) active_console->RestoreTerminal();
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);
+}
+
+extern "C" void OnContinue(int) {
+  continued = 1;
+  if (active_console) active_console->TakeOverTerminal();
+  struct sigaction action {};
+  action.sa_handler = OnStopKey;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+}  // namespace
+
+struct HostConsole::SavedTerminal {
+  termios original{};
+  termios program{};
+};
+
+HostConsole* ActiveHostConsole() { return active_console; }
+
+HostConsole::HostConsole() {
+  screen_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
+  keyboard_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
+  if (keyboard_is_terminal_) {
+    saved_ = std::make_unique<SavedTerminal>();
+    if (::tcgetattr(STDIN_FILENO, &saved_->original) != 0) {
+      keyboard_is_terminal_ = false;
+      saved_.reset();
+    } else {
+      saved_->program = saved_->original;
+      // Keys one at a time, no echo, Enter as CR; Ctrl-C still raises SIGINT.
+      saved_->program.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
+      saved_->program.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
+      saved_->program.c_cc[VMIN] = 1;
+      saved_->program.c_cc[VTIME] = 0;
+      TakeOverTerminal();
+      active_console = this;
+      struct sigaction action {};
+      sigemptyset(&action.sa_mask);
+      action.sa_handler = OnStopKey;
+      sigaction(SIGTSTP, &action, nullptr);
+      action.sa_handler = OnContinue;
+      sigaction(SIGCONT, &action, nullptr);
+    }
+  }
+}
+
+HostConsole::~HostConsole() {
+  if (active_console == this) {
+    std::signal(SIGTSTP, SIG_DFL);
+    std::signal(SIGCONT, SIG_DFL);
+    active_console = nullptr;
+  }
+  RestoreTerminal();
+}
+
+void HostConsole::RestoreTerminal() {
+  if (saved_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_->original);
+}
+
+void HostConsole::TakeOverTerminal() {
+  if (saved_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_->program);
+}
+
+void HostConsole::WriteText(std::string_view text) {
+  CheckStop();
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) {
+        CheckStop();
+        continue;
+      }
+      ThrowIoError(errno, std::source_location::current());
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
+void HostConsole::ClearScreen() {
+  if (screen_is_terminal_) WriteText("\x1b[H\x1b[2J");
+}
+
+bool HostConsole::ReadInput(std::chrono::microseconds timeout) {
+  if (input_ended_) return false;
+  pollfd keyboard{STDIN_FILENO, POLLIN, 0};
+  timespec wait{};
+  timespec* wait_for = nullptr;
+  if (timeout.count() >= 0) {
+    wait.tv_sec = static_cast<time_t>(timeout.count() / 1000000);
+    wait.tv_nsec = static_cast<long>(timeout.count() % 1000000) * 1000;
+    wait_for = &wait;
+  }
+  int ready = ::ppoll(&keyboard, 1, wait_for, nullptr);
+  CheckStop();
+  if (ready <= 0) return true;
+  uint8_t bytes[256];
+  ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  CheckStop();
+  if (got < 0) {
+    if (errno == EINTR || errno == EAGAIN) return true;
+    input_ended_ = true;  // a keyboard that fails can give no more keys
+    return false;
+  }
+  if (got == 0) {
+    input_ended_ = true;
+    keys_.FlushPartial();
+    return false;
+  }
+  if (keyboard_is_terminal_) {
+    keys_.Feed(bytes, static_cast<size_t>(got));
+  } else {
+    for (ssize_t i = 0; i < got; ++i) keys_.FeedRaw(bytes[i]);
+  }
+  return true;
+}
+
+// Makes sure a whole key is decoded if one can be had within timeout.
+bool HostConsole::NextKeyReady(std::chrono::microseconds timeout) {
+  if (keys_.Empty()) ReadInput(timeout);
+  while (keys_.Empty() && keys_.HasPartial()) {
+    if (!ReadInput(kEscapeWait) || keys_.HasPartial()) keys_.FlushPartial();
+  }
+  return !keys_.Empty();
+}
+
+bool HostConsole::KeyWaiting() {
+  CheckStop();
+  if (!keys_.Empty()) return true;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_poll_ < kPollInterval) return false;
+  last_poll_ = now;
+  return NextKeyReady(std::chrono::microseconds(0));
+}
+
+int HostConsole::GetKey() {
+  for (;;) {
+    CheckStop();
+    if (NextKeyReady(std::chrono::microseconds(-1))) return keys_.Pop();
+    // No key can ever come: end the run as Ctrl-C does.
+    if (input_ended_) throw Break{};
+  }
+}
+
+std::string HostConsole::ReadLine() {
+  if (keyboard_is_terminal_) return Console::ReadLine();
+  std::string line;
+  for (;;) {
+    CheckStop();
+    if (keys_.Empty() && !ReadInput(std::chrono::microseconds(-1)) && keys_.Empty()) return line;
+    if (keys_.Empty()) continue;
+    uint8_t c = keys_.Pop();
+    if (skip_lf_) {
+      skip_lf_ = false;
+      if (c == kLf) continue;
+    }
+    if (c == kCr) {
+      skip_lf_ = true;
+      return line;
+    }
+    if (c == kLf) return line;
+    if (line.size() < kReadLineLimit) line.push_back(static_cast<char>(c));
+  }
+}
+
+namespace {
+
+void SleepFor(std::chrono::microseconds duration) {
+  auto until = std::chrono::steady_clock::now() + duration;
+  for (;;) {
+    CheckStop();
+    auto left = until - std::chrono::steady_clock::now();
+    if (left <= left.zero()) return;
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(left);
+    timespec wait{static_cast<time_t>(micros.count() / 1000000),
+                  static_cast<long>(micros.count() % 1000000) * 1000};
+    ::ppoll(nullptr, 0, &wait, nullptr);
+  }
+}
+
+}  // namespace
+
+void HostConsole::Pause(std::chrono::milliseconds duration) { SleepFor(duration); }
+
+bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
+  CheckStop();
+  if (!keys_.Empty()) return true;
+  if (input_ended_) {
+    SleepFor(longest);
+    return false;
+  }
+  last_poll_ = std::chrono::steady_clock::now();
+  return NextKeyReady(longest);
+}
+
+}  // namespace pc

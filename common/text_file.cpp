@@ -1,0 +1,157 @@
+#include "common/text_file.hpp"
+
+#include <cstring>
+
+#include "common/run_error.hpp"
+#include "common/stop_signals.hpp"
+
+namespace pc {
+
+void TextReader::Open(const std::string& name, Where where) {
+  file_.Open(name, FileAccess::kReadOnly, where);
+  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBlockSize);
+  next_ = end_ = 0;
+  physical_end_ = false;
+}
+
+void TextReader::Close(Where where) { file_.Close(where); }
+
+bool TextReader::Fill(Where where) {
+  if (next_ < end_) return true;
+  if (physical_end_) return false;
+  CheckStop();
+  next_ = 0;
+  end_ = file_.Read(buffer_.get(), kBlockSize, where);
+  if (end_ == 0) physical_end_ = true;
+  return end_ > 0;
+}
+
+bool TextReader::AtEnd(Where where) { return !Fill(where) || buffer_[next_] == kCtrlZ; }
+
+void TextReader::SkipLfAfterCr(Where where) {
+  if (Fill(where) && buffer_[next_] == kLf) ++next_;
+}
+
+void TextReader::ReadLine(std::string& line, Where where) {
+  line.clear();
+  while (Fill(where)) {
+    const uint8_t* start = buffer_.get() + next_;
+    size_t available = end_ - next_;
+    const void* cr = std::memchr(start, kCr, available);
+    size_t run = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - start) : available;
+    // A Ctrl-Z before the line end ends the file; it stays unread.
+    const void* ctrl_z = std::memchr(start, kCtrlZ, run);
+    if (ctrl_z) run = static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - start);
+    if (line.size() < kTextLineLimit) {
+      size_t keep = std::min(run, kTextLineLimit - line.size());
+      line.append(reinterpret_cast<const char*>(start), keep);
+    }
+    next_ += run;
+    if (ctrl_z) return;
+    if (cr) {
+      ++next_;
+      SkipLfAfterCr(where);
+      return;
+    }
+  }
+}
+
+void TextReader::SkipLine(Where where) {
+  while (Fill(where)) {
+    uint8_t c = buffer_[next_];
+    if (c == kCtrlZ) return;
+    ++next_;
+    if (c == kCr) {
+      SkipLfAfterCr(where);
+      return;
+    }
+  }
+}
+
+char TextReader::ReadChar(Where where) {
+  if (AtEnd(where)) return static_cast<char>(kCtrlZ);
+  return static_cast<char>(buffer_[next_++]);
+}
+
+int TextReader::ReadInteger(Where where) {
+  while (!AtEnd(where) && buffer_[next_] <= 32) ++next_;
+  std::string run;
+  while (!AtEnd(where) && buffer_[next_] > 32) {
+    if (run.size() < 64) run.push_back(static_cast<char>(buffer_[next_]));
+    ++next_;
+  }
+  if (run.empty()) return 0;
+  size_t i = 0;
+  bool negative = false;
+  if (run[0] == '+' || run[0] == '-') {
+    negative = run[0] == '-';
+    i = 1;
+  }
+  if (i == run.size()) ThrowRunError(kErrInvalidNumber, where);
+  int32_t value = 0;
+  for (; i < run.size(); ++i) {
+    char c = run[i];
+    if (c < '0' || c > '9') ThrowRunError(kErrInvalidNumber, where);
+    value = value * 10 + (c - '0');
+    if (value > 32768) ThrowRunError(kErrInvalidNumber, where);
+  }
+  if (negative) value = -value;
+  if (value > 32767) ThrowRunError(kErrInvalidNumber, where);
+  return value;
+}
+
+TextWriter::~TextWriter() {
+  if (!file_.IsOpen() || pending_.empty()) return;
+  try {
+    file_.WriteAll(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(),
+                   Where::current());
+  } catch (const RunError&) {
+    // Unwinding already; what could be written has been.
+  }
+}
+
+void TextWriter::Create(const std::string& name, Where where) {
+  file_.Open(name, FileAccess::kCreate, where);
+  pending_.clear();
+}
+
+void TextWriter::OpenForAppend(const std::string& name, Where where) {
+  file_.Open(name, FileAccess::kReadWrite, where);
+  pending_.clear();
+  int64_t length = file_.Length(where);
+  if (length > 0) {
+    uint8_t tail[128];
+    int64_t start = length > 128 ? length - 128 : 0;
+    size_t got = file_.ReadAt(start, tail, static_cast<size_t>(length - start), where);
+    const void* ctrl_z = std::memchr(tail, kCtrlZ, got);
+    if (ctrl_z) file_.Truncate(start + (static_cast<const uint8_t*>(ctrl_z) - tail), where);
+  }
+  file_.SeekToEnd(where);
+}
+
+void TextWriter::Write(std::string_view text, Where where) {
+  pending_.append(text);
+  if (pending_.size() >= 4096) Flush(where);
+}
+
+void TextWriter::WriteLine(std::string_view text, Where where) {
+  pending_.append(text);
+  pending_.append("\r\n");
+  if (pending_.size() >= 4096) Flush(where);
+}
+
+void TextWriter::Flush(Where where) {
+  CheckStop();
+  if (pending_.empty()) return;
+  std::string out;
+  out.swap(pending_);  // whatever happens, these bytes are not written twice
+  file_.WriteAll(reinterpret_cast<const uint8_t*>(out.data()), out.size(), where);
+}
+
+void TextWriter::Close(Where where) {
+  if (!file_.IsOpen()) return;
+  Flush(where);
+  file_.Close(where);
+}
+
+}  // namespace pc

@@ -1,0 +1,71 @@
+#pragma once
+// Text files: read in lines that end at CR (an LF right after it is skipped; an LF alone is
+// an ordinary character), with a Ctrl-Z or the physical end ending the file; written with
+// CR LF line ends.
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "common/bytes.hpp"
+#include "common/host_file.hpp"
+
+namespace pc {
+
+inline constexpr size_t kTextLineLimit = 255;  // characters of a line that are kept
+
+class TextReader {
+ public:
+  using Where = std::source_location;
+  static constexpr size_t kBlockSize = 256 * 1024;
+
+  void Open(const std::string& name, Where where = Where::current());  // read access
+  void Close(Where where = Where::current());
+
+  // True at the physical end and in front of a Ctrl-Z.
+  bool AtEnd(Where where = Where::current());
+  // One line: its first 255 characters are kept, the rest of it is skipped.
+  void ReadLine(std::string& line, Where where = Where::current());
+  // Skips to the start of the next line.
+  void SkipLine(Where where = Where::current());
+  // The next character; Ctrl-Z at the end.
+  char ReadChar(Where where = Where::current());
+  // Skips characters up to code 32 (line ends too), then reads the run of characters above
+  // 32 as a signed 16-bit decimal number; no run gives 0, a bad one run-time error 106.
+  int ReadInteger(Where where = Where::current());
+
+ private:
+  bool Fill(Where where);  // false at the physical end
+  void SkipLfAfterCr(Where where);
+
+  HostFile file_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t next_ = 0;
+  size_t end_ = 0;
+  bool physical_end_ = false;
+};
+
+class TextWriter {
+ public:
+  using Where = std::source_location;
+
+  TextWriter() = default;
+  TextWriter(TextWriter&&) noexcept = default;
+  ~TextWriter();  // what was written reaches the file
+
+  void Create(const std::string& name, Where where = Where::current());
+  // An existing file; the first Ctrl-Z in its last 128 bytes and all after it are cut first.
+  void OpenForAppend(const std::string& name, Where where = Where::current());
+  void Write(std::string_view text, Where where = Where::current());
+  void WriteLine(std::string_view text, Where where = Where::current());
+  void Flush(Where where = Where::current());
+  void Close(Where where = Where::current());
+  bool IsOpen() const { return file_.IsOpen(); }
+
+ private:
+  HostFile file_;
+  std::string pending_;
+};
+
+}  // namespace pc

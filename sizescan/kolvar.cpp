@@ -1,0 +1,62 @@
+#include "sizescan/kolvar.hpp"
+
+#include "common/file_args.hpp"
+#include "common/text_file.hpp"
+#include "sizescan/keyword_table.hpp"
+#include "sizescan/measure.hpp"
+
+namespace pc::kolvar {
+namespace {
+
+constexpr FileToolTexts kTexts{
+    .banner = "Kolvar ",
+    .prompt = "Enter file: ",
+    .banner_line_before_prompt = false,
+    .empty_name_ends_run = true,
+    .not_found_tail = " not found!",
+};
+
+void ScanFile(Console& console, TextWriter& size_log, const std::string& name) {
+  TextReader file;
+  file.Open(name);
+  LineNumbers numbers = CollectLineNumbers(file);
+  console.WriteLine(name);
+  console.WriteLine(Text() << "First line: " << numbers.first);
+  console.WriteLine(Text() << "Last line: " << numbers.last);
+  console.WriteText("Scanning size... ");
+
+  file.Close();
+  file.Open(name);
+  FileSize size = MeasureFile(file);
+
+  size_log.WriteLine(Text() << "File: " << name << ", start line: " << numbers.first
+                            << ", end line: " << numbers.last << ", size: "
+                            << size.program_size);
+  // One line per file reaches the disk at once, so a later failure loses none of them.
+  size_log.Flush();
+  console.WriteLine(Text() << "done: " << size.program_size << " bytes on PC-1360; "
+                           << size.command_count << " commands were detected!");
+  console.WriteLine();
+  file.Close();
+}
+
+}  // namespace
+
+int RunKolvar(Tool& tool) {
+  Console& console = tool.console;
+  console.ClearScreen();
+  Keywords();
+  TextWriter size_log;
+  if (FileExists(kSizeLogName)) {
+    size_log.OpenForAppend(kSizeLogName);
+  } else {
+    size_log.Create(kSizeLogName);
+  }
+  bool went_on = RunFileList(tool, kTexts, nullptr, [&](const std::string& name) {
+    ScanFile(console, size_log, name);
+  });
+  if (went_on) size_log.Close();
+  return 0;
+}
+
+}  // namespace pc::kolvar

@@ -1,0 +1,148 @@
+#include "sizescan/kolvar.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/run_error.hpp"
+#include "tests/scripted_console.hpp"
+#include "tests/temp_dir.hpp"
+
+namespace pc::kolvar {
+namespace {
+
+using pc::testing::ReadFile;
+using pc::testing::ScriptedConsole;
+using pc::testing::TempDir;
+using pc::testing::WriteFile;
+
+struct KolvarRun {
+  int exit_code;
+  std::string screen;
+};
+
+KolvarRun RunKolvarWith(std::vector<std::string> arguments, std::string_view keys = {}) {
+  ScriptedConsole console;
+  console.Type(keys);
+  Tool tool{console, std::move(arguments)};
+  int code = GuardedRun(console, [&] { return RunKolvar(tool); });
+  return {code, console.Screen()};
+}
+
+TEST(Kolvar, ReportsTwoLineProgramOnScreenAndInLog) {
+  TempDir dir;
+  WriteFile("PROG.TXT", "10 REM HALLO\r\n20 GOTO 10\r\n");
+  KolvarRun run = RunKolvarWith({"PROG.TXT"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.screen,
+            "\fKolvar PROG.TXT \n"
+            "PROG.TXT\n"
+            "First line: 10\n"
+            "Last line: 20\n"
+            "Scanning size... done: 19 bytes on PC-1360; 2 commands were detected!\n"
+            "\n");
+  EXPECT_EQ(ReadFile("prglist.txt"),
+            "File: PROG.TXT, start line: 10, end line: 20, size: 19\r\n");
+}
+
+TEST(Kolvar, MissingNameIsReportedAndTheNextIsScanned) {
+  TempDir dir;
+  WriteFile("B.BAS", "10 END\r");
+  ::mkdir("DIR", 0755);
+  KolvarRun run = RunKolvarWith({"NOPE.BAS", "DIR", "B.BAS", "B.BAS"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.screen.find("File NOPE.BAS not found!\nFile DIR not found!\nB.BAS\n"),
+            std::string::npos);
+  // Scanned twice, logged twice; nothing for the missing ones.
+  EXPECT_EQ(ReadFile("prglist.txt"),
+            "File: B.BAS, start line: 10, end line: 10, size: 7\r\n"
+            "File: B.BAS, start line: 10, end line: 10, size: 7\r\n");
+}
+
+TEST(Kolvar, TypedNameIsAskedOnTheBannerLine) {
+  TempDir dir;
+  WriteFile("my prog.txt", "10 PRINT A\r\n");
+  KolvarRun run = RunKolvarWith({}, "my prog.txt\r");
+  EXPECT_EQ(run.screen.substr(0, 40), "\fKolvar Enter file: my prog.txt\nmy prog.");
+}
+
+TEST(Kolvar, EmptyTypedNameEndsSilentlyWithTheLogCreated) {
+  TempDir dir;
+  KolvarRun run = RunKolvarWith({}, "\r");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.screen, "\fKolvar Enter file: ");
+  EXPECT_EQ(ReadFile("prglist.txt"), "");
+}
+
+TEST(Kolvar, InputClosedBeforeAnyNameEndsLikeCtrlC) {
+  TempDir dir;
+  KolvarRun run = RunKolvarWith({});  // the scripted keyboard has no key at all
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_EQ(run.screen, "\fKolvar Enter file: ^C\n");
+}
+
+TEST(Kolvar, AppendsAfterCuttingAtCtrlZ) {
+  TempDir dir;
+  WriteFile("prglist.txt", std::string("old line\r\n\x1A\x1A junk", 17));
+  WriteFile("A.BAS", "10 END\r\n");
+  RunKolvarWith({"A.BAS"});
+  EXPECT_EQ(ReadFile("prglist.txt"),
+            "old line\r\nFile: A.BAS, start line: 10, end line: 10, size: 7\r\n");
+}
+
+TEST(Kolvar, EmptyFileShowsEmptyLineNumbers) {
+  TempDir dir;
+  WriteFile("EMPTY.BAS", "");
+  KolvarRun run = RunKolvarWith({"EMPTY.BAS"});
+  EXPECT_NE(run.screen.find("First line: \nLast line: \nScanning size... done: 0 bytes on "
+                            "PC-1360; 0 commands were detected!\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile("prglist.txt"), "File: EMPTY.BAS, start line: , end line: , size: 0\r\n");
+}
+
+TEST(Kolvar, TextRulesOfTheReader) {
+  TempDir dir;
+  // LF alone is content: one single line of which 255 characters count.
+  std::string lf_only;
+  for (int i = 0; i < 40; ++i) lf_only += std::to_string(10 * (i + 1)) + " PRINT A\n";
+  WriteFile("LF.BAS", lf_only);
+  // Ctrl-Z ends the file, and NUL bytes are ordinary characters.
+  WriteFile("Z.BAS", std::string("10 A\0B\r\n20 END \r\n\x1A" "30 END \r\n", 27));
+  // More than 501 lines, with the last line's number shown.
+  std::string many;
+  for (int i = 1; i <= 700; ++i) many += std::to_string(i) + " PRINT A\r\n";
+  WriteFile("MANY.BAS", many);
+  KolvarRun run = RunKolvarWith({"LF.BAS", "Z.BAS", "MANY.BAS"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(ReadFile("prglist.txt"),
+            "File: LF.BAS, start line: 10, end line: 10, size: 147\r\n"
+            "File: Z.BAS, start line: 10, end line: 20, size: 13\r\n"
+            "File: MANY.BAS, start line: 1, end line: 700, size: 4900\r\n");
+}
+
+TEST(Kolvar, LogOnFullDiskStopsWithError101) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("/dev/full", "prglist.txt"), 0);
+  WriteFile("A.BAS", "10 END\r\n");
+  KolvarRun run = RunKolvarWith({"A.BAS", "A.BAS"});
+  EXPECT_EQ(run.exit_code, 101);
+  // The failing log write comes before the result line; the second file is never reached.
+  size_t error = run.screen.find("Scanning size... Runtime error 101 at ");
+  EXPECT_NE(error, std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.find("A.BAS", run.screen.find("Scanning")), std::string::npos);
+}
+
+TEST(Kolvar, ReadOnlyLogStopsWithError5BeforeTheBanner) {
+  if (pc::testing::RunningAsRoot()) GTEST_SKIP() << "root may write a read-only file; see e2e";
+  TempDir dir;
+  WriteFile("prglist.txt", "kept\r\n");
+  ::chmod("prglist.txt", 0444);
+  KolvarRun run = RunKolvarWith({"A.BAS"});
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.screen.substr(0, 20), "\fRuntime error 005 a");
+  EXPECT_EQ(ReadFile("prglist.txt"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace pc::kolvar

@@ -1,0 +1,43 @@
+#pragma once
+// The PC-1360 size model: every program line costs 4 bytes, every recognised keyword 2, every
+// other character 1, except the blank after the line number and the blanks around keywords.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/text_file.hpp"
+
+namespace pc::kolvar {
+
+inline constexpr size_t kLineNumberTextLimit = 7;
+
+// The line-number text: the characters before the line's first blank (the whole line when it
+// has none), of which at most the first 7 are kept.
+std::string_view LineNumberText(std::string_view line);
+
+struct LineSize {
+  int64_t bytes = 0;
+  int64_t commands = 0;
+};
+
+// The size on the PC-1360 of one line as the text file reader gives it.
+LineSize MeasureLine(std::string_view line);
+
+struct LineNumbers {
+  std::string first;  // of the file's first line
+  std::string last;   // of its last line
+  int64_t line_count = 0;
+};
+
+// First pass: the line-number texts of the first and the last line.
+LineNumbers CollectLineNumbers(TextReader& file);
+
+struct FileSize {
+  int64_t program_size = 0;
+  int64_t command_count = 0;
+};
+
+// Second pass: the whole program's size and keyword count.
+FileSize MeasureFile(TextReader& file);
+
+}  // namespace pc::kolvar

@@ -1,0 +1,105 @@
+// The real kolvar binary in a pseudo-terminal: screen clearing, raw keys, Ctrl-C, exit codes
+// and access rights that only a real process shows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "tests/pty_run.hpp"
+#include "tests/temp_dir.hpp"
+
+namespace pc::testing {
+namespace {
+
+const std::string kKolvar = PC_KOLVAR;
+
+TEST(KolvarBinary, ScansTheShippedExamples) {
+  TempDir dir;
+  std::string output;
+  int code = RunInPty({kKolvar, std::string(PC_EXAMPLES_DIR) + "/DICE.BAS", "MISSING.BAS"}, "",
+                      &output);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(output.substr(0, 7), "\x1b[H\x1b[2J");
+  EXPECT_NE(output.find("done: 183 bytes on PC-1360; 11 commands were detected!\r\n"),
+            std::string::npos);
+  EXPECT_NE(output.find("File MISSING.BAS not found!\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("prglist.txt").find("File: "), 0u);
+}
+
+TEST(KolvarBinary, TypedNameWithBackspaceAndSpecialKeys) {
+  TempDir dir;
+  WriteFile("A B.BAS", "10 END\r\n");
+  PtyProcess kolvar({kKolvar});
+  // Keys typed before the program owns the terminal would meet the line discipline instead.
+  ASSERT_TRUE(kolvar.WaitFor("Enter file: "));
+  // "A X", Backspace (DEL), an arrow key (ignored), then "B.BAS" and Enter.
+  kolvar.Send("A X\x7f\x1b[AB.BAS\r");
+  EXPECT_EQ(kolvar.Wait(), 0);
+  const std::string& output = kolvar.Output();
+  EXPECT_NE(output.find("Kolvar Enter file: A X\b \bB.BAS\r\nA B.BAS\r\n"), std::string::npos)
+      << output;
+}
+
+TEST(KolvarBinary, CtrlCAtThePromptRestoresTheTerminal) {
+  TempDir dir;
+  PtyProcess kolvar({kKolvar});
+  termios before = kolvar.Attributes();
+  ASSERT_TRUE(kolvar.WaitFor("Enter file: "));
+  termios during = kolvar.Attributes();
+  EXPECT_EQ(during.c_lflag & ICANON, 0u);
+  EXPECT_EQ(during.c_lflag & ECHO, 0u);
+  kolvar.Send("\x03");
+  EXPECT_EQ(kolvar.Wait(), 255);
+  EXPECT_NE(kolvar.Output().find("Enter file: ^C\r\n"), std::string::npos);
+  termios after = kolvar.Attributes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(KolvarBinary, CtrlCDuringAScanThatNeverEnds) {
+  TempDir dir;
+  // A pipe that stays open without an end: the scan waits for more program text.
+  ASSERT_EQ(::mkfifo("ENDLESS.BAS", 0644), 0);
+  int writer = ::open("ENDLESS.BAS", O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "10 PRINT A\r\n", 12), 12);
+  PtyProcess kolvar({kKolvar, "ENDLESS.BAS"});
+  ASSERT_TRUE(kolvar.WaitFor("Kolvar ENDLESS.BAS \r\n"));
+  kolvar.Send("\x03");
+  EXPECT_EQ(kolvar.Wait(), 255);
+  EXPECT_NE(kolvar.Output().find("^C\r\n"), std::string::npos);
+  ::close(writer);
+}
+
+TEST(KolvarBinary, SigtermEndsWith143) {
+  TempDir dir;
+  PtyProcess kolvar({kKolvar});
+  ASSERT_TRUE(kolvar.WaitFor("Enter file: "));
+  kolvar.Signal(SIGTERM);
+  EXPECT_EQ(kolvar.Wait(), 128 + SIGTERM);
+}
+
+// Root may write a read-only file, so these run as an unprivileged user.
+TEST(KolvarBinary, ReadOnlyLogAndReadOnlyInput) {
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0777);
+  WriteFile("prglist.txt", "kept\r\n");
+  WriteFile("RO.BAS", "10 END\r\n");
+  ::chmod("RO.BAS", 0444);
+  ::chmod("prglist.txt", 0444);
+  std::string output;
+  int code = RunInPty({kKolvar, "RO.BAS"}, "", &output, {}, /*as_unprivileged=*/true);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(output.substr(7, 21), "Runtime error 005 at ") << output;
+  EXPECT_EQ(ReadFile("prglist.txt"), "kept\r\n");
+
+  ::chmod("prglist.txt", 0666);
+  code = RunInPty({kKolvar, "RO.BAS"}, "", &output, {}, true);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(output.find("File RO.BAS not found!"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace pc::testing

@@ -1,0 +1,52 @@
+#pragma once
+// Runs a built program in a pseudo-terminal, as a user at a terminal would, for what only the
+// real binary shows: raw keys, Ctrl-C, exit codes, files beside the input.
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::testing {
+
+class PtyProcess {
+ public:
+  // environment: extra NAME=value entries. as_unprivileged: run as user and group 65534
+  // (through setpriv) when the tests run as root, so that access rights apply.
+  explicit PtyProcess(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& environment = {},
+                      bool as_unprivileged = false);
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  void Send(std::string_view bytes);
+  // Reads output until it holds text; false after the timeout or at the end of the output.
+  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits for the end; the exit code, or 128 + the signal that killed it. -1 after the
+  // timeout (the process is then killed).
+  int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  void Signal(int signal_number);
+  // The terminal's settings as the program left them (read from the controlling side).
+  termios Attributes() const;
+
+  const std::string& Output() const { return output_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  bool ReadSome(std::chrono::milliseconds timeout);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  std::string output_;
+};
+
+// Runs to the end with the given keys typed at once; returns the exit code.
+int RunInPty(const std::vector<std::string>& argv, std::string_view keys, std::string* output,
+             const std::vector<std::string>& environment = {}, bool as_unprivileged = false);
+
+}  // namespace pc::testing
