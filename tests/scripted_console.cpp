@@ -17,6 +17,10 @@ bool ScriptedConsole::KeyWaiting() {
 
 int ScriptedConsole::GetKey() {
   Look();
+  if (keys_.empty() && !answers_.empty()) {
+    keys_.push_back(answers_.front());
+    answers_.pop_front();
+  }
   if (keys_.empty()) throw Break{};
   int key = keys_.front();
   keys_.pop_front();
@@ -33,6 +37,10 @@ bool ScriptedConsole::WaitForKey(std::chrono::microseconds longest) {
   Look();
   if (keys_.empty() && clock_) clock_->Advance(longest);
   return !keys_.empty();
+}
+
+void ScriptedConsole::Answer(std::string_view keys) {
+  for (char c : keys) answers_.push_back(static_cast<unsigned char>(c));
 }
 
 void ScriptedConsole::Type(std::string_view keys) {

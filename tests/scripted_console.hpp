@@ -24,12 +24,15 @@ class ScriptedConsole final : public Console {
   // Keys that are waiting from the start (each character one key).
   void Type(std::string_view keys);
   void PressKey(int code) { keys_.push_back(code); }
+  // Keys the user types only once the program waits for a key (GetKey): they are never
+  // seen waiting by KeyWaiting before that.
+  void Answer(std::string_view keys);
   // Called whenever the program looks at the keyboard; lets a test press a key mid-run.
   std::function<void()> on_keyboard_look;
 
   const std::string& Screen() const { return screen_; }
   void ClearCapture() { screen_.clear(); }
-  size_t KeysLeft() const { return keys_.size(); }
+  size_t KeysLeft() const { return keys_.size() + answers_.size(); }
   std::chrono::milliseconds TotalPause() const { return paused_; }
 
  private:
@@ -37,6 +40,7 @@ class ScriptedConsole final : public Console {
 
   ManualClock* clock_;
   std::deque<int> keys_;
+  std::deque<int> answers_;
   std::string screen_;
   std::chrono::milliseconds paused_{0};
 };

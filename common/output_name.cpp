@@ -1,0 +1,40 @@
+#include "common/output_name.hpp"
+
+#include "common/file_args.hpp"
+
+namespace pc {
+
+std::string MakeOutputName(const std::string& input_name, std::string_view extension) {
+  size_t dot = input_name.rfind('.');
+  std::string output = dot == std::string::npos ? input_name + "." : input_name.substr(0, dot + 1);
+  output.append(extension);
+  return output;
+}
+
+OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_name,
+                                   const OverwriteUse& use, OverwriteAnswer& answer) {
+  if (FileExists(output_name) && answer.key != 'a') {
+    console.WriteLine(Text() << use.question_opening << output_name << " (y/n/a)?");
+    do {
+      answer.key = static_cast<char>(console.GetKey());
+    } while (answer.key != 'y' && answer.key != 'n' && answer.key != 'a');
+    if (answer.key == 'n') {
+      console.WriteLine(Text() << "File " << output_name << " skipped.");
+      return OverwriteDecision::kSkip;
+    }
+  }
+  if (FileExists(output_name) && (answer.key == 'a' || answer.key == 'y')) {
+    Text announcement;
+    announcement << "Overwriting " << output_name << ".";
+    if (use.overwriting_ends_line) {
+      console.WriteLine(announcement);
+    } else {
+      console.WriteText(announcement);
+    }
+  } else {
+    console.WriteText(Text() << "Generating " << output_name << ".");
+  }
+  return OverwriteDecision::kGoOn;
+}
+
+}  // namespace pc

@@ -1,0 +1,31 @@
+#pragma once
+// Output files beside their input: the derived name, the y/n/a question before an existing
+// file is replaced, and the announcement of what happens.
+#include <string>
+#include <string_view>
+
+#include "common/console.hpp"
+
+namespace pc {
+
+// The name up to and including its last "." (one in a directory part counts too), then the
+// extension. A name without any "." gets "." and the extension appended.
+std::string MakeOutputName(const std::string& input_name, std::string_view extension);
+
+struct OverwriteUse {
+  std::string_view question_opening;  // "Overwrite file " or "Overwrite "
+  bool overwriting_ends_line;         // whether "Overwriting NAME." ends its line
+};
+
+enum class OverwriteDecision { kGoOn, kSkip };
+
+// The answer the question took last in this run: ' ' before the first question, then
+// 'y', 'n' or 'a'. An 'a' holds for the rest of the run.
+struct OverwriteAnswer {
+  char key = ' ';
+};
+
+OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_name,
+                                   const OverwriteUse& use, OverwriteAnswer& answer);
+
+}  // namespace pc

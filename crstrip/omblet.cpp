@@ -1,0 +1,53 @@
+#include "crstrip/omblet.hpp"
+
+#include "common/file_args.hpp"
+#include "common/output_file.hpp"
+#include "common/output_name.hpp"
+#include "common/record_file.hpp"
+#include "crstrip/strip.hpp"
+
+namespace pc::omblet {
+namespace {
+
+constexpr FileToolTexts kTexts{
+    .banner = "omblet.exe ",
+    .prompt = "",
+    .banner_line_before_prompt = false,
+    .empty_name_ends_run = false,
+    .not_found_tail = " not found!",
+};
+
+constexpr OverwriteUse kTxtUse{"Overwrite ", true};
+
+void CopyFile(Console& console, OverwriteAnswer& answer, const std::string& name) {
+  RecordFile input;
+  input.Open(name);
+  std::string output_name = MakeOutputName(name, "txt");
+  if (ConfirmOverwrite(console, output_name, kTxtUse, answer) == OverwriteDecision::kSkip) {
+    input.Close();
+    return;
+  }
+  OutputFile output;
+  output.Create(output_name, input);
+  StripCarriageReturns(input, output.Records(), console);
+  input.Close();
+  output.Close(/*complete=*/true);
+  console.WriteLine("done.");
+}
+
+}  // namespace
+
+int RunOmblet(Tool& tool) {
+  Console& console = tool.console;
+  console.ClearScreen();
+  OverwriteAnswer answer;
+  if (tool.arguments.empty())
+    console.WriteLine("Nothing to do! Syntax: OMBLET file [file2 [file3 (etc)]]");
+  WriteBanner(tool, kTexts.banner);
+  console.WriteLine();
+  ForEachFile(tool, kTexts, tool.arguments,
+              [&](const std::string& name) { CopyFile(console, answer, name); });
+  return 0;
+}
+
+}  // namespace pc::omblet

@@ -1,0 +1,61 @@
+#include "lineconv/brisko.hpp"
+
+#include "common/file_args.hpp"
+#include "common/output_file.hpp"
+#include "common/output_name.hpp"
+#include "common/record_file.hpp"
+#include "lineconv/line_endings.hpp"
+
+namespace pc::brisko {
+namespace {
+
+constexpr FileToolTexts kTexts{
+    .banner = "brisko.exe ",
+    .prompt = "Enter a file (maybe with path): ",
+    .banner_line_before_prompt = false,
+    .empty_name_ends_run = false,
+    .not_found_tail = " was not found!",
+};
+
+constexpr OverwriteUse kBasUse{"Overwrite file ", false};
+constexpr OverwriteUse kTxtUse{"Overwrite file ", true};
+
+void ConvertFile(Console& console, OverwriteAnswer& answer, const std::string& name) {
+  RecordFile input;
+  input.Open(name);
+  LineEndingKind kind = DetectLineEndingKind(input, console);
+  if (kind == LineEndingKind::kUndecided) {
+    console.WriteLine(Text() << "There was nothing to convert in " << name << "!");
+    input.Close();
+    return;
+  }
+  bool to_txt = kind == LineEndingKind::kCrLf;
+  std::string output_name = MakeOutputName(name, to_txt ? "TXT" : "BAS");
+  if (ConfirmOverwrite(console, output_name, to_txt ? kTxtUse : kBasUse, answer) ==
+      OverwriteDecision::kSkip) {
+    input.Close();
+    return;
+  }
+  OutputFile output;
+  output.Create(output_name, input);
+  // Start the input over: the bytes read while detecting are converted like all others.
+  input.Close();
+  input.Open(name);
+  bool complete = ConvertLineEndings(input, output.Records(), kind, console);
+  input.Close();
+  output.Close(complete);
+  console.WriteLine("done.");
+}
+
+}  // namespace
+
+int RunBrisko(Tool& tool) {
+  Console& console = tool.console;
+  console.ClearScreen();
+  OverwriteAnswer answer;
+  RunFileList(tool, kTexts, nullptr,
+              [&](const std::string& name) { ConvertFile(console, answer, name); });
+  return 0;
+}
+
+}  // namespace pc::brisko

@@ -1,0 +1,189 @@
+#include "lineconv/brisko.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/scripted_console.hpp"
+#include "tests/temp_dir.hpp"
+
+namespace pc::brisko {
+namespace {
+
+using testing::Exists;
+using testing::ReadFile;
+using testing::ScriptedConsole;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct BriskoRun {
+  int exit_code;
+  std::string screen;
+};
+
+// answers: keys typed when the program waits for one (the name, the overwrite questions).
+BriskoRun RunBriskoWith(std::vector<std::string> arguments, std::string_view answers = {}) {
+  ScriptedConsole console;
+  console.Answer(answers);
+  Tool tool{console, std::move(arguments)};
+  int code = GuardedRun(console, [&] { return RunBrisko(tool); });
+  return {code, console.Screen()};
+}
+
+TEST(Brisko, ConvertsEachKindIntoItsCopy) {
+  TempDir dir;
+  WriteFile("DOS.TXT.IN", "10 A\r\n20 B\r\n");
+  WriteFile("MAC.IN", "10 A\r20 B\r");
+  WriteFile("UNIX.IN", "10 A\n20 B\n");
+  BriskoRun run = RunBriskoWith({"DOS.TXT.IN", "MAC.IN", "UNIX.IN"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.screen,
+            "\fbrisko.exe DOS.TXT.IN MAC.IN UNIX.IN \n"
+            "Generating DOS.TXT.TXT.......done.\n"
+            "Generating MAC.BAS...........done.\n"
+            "Generating UNIX.BAS...........done.\n");
+  EXPECT_EQ(ReadFile("DOS.TXT.TXT"), "10 A\r20 B\r");
+  EXPECT_EQ(ReadFile("MAC.BAS"), "10 A\r\n20 B\r\n");
+  EXPECT_EQ(ReadFile("UNIX.BAS"), "10 A\r\n20 B\r\n");
+}
+
+TEST(Brisko, NothingToConvertMakesNoOutput) {
+  TempDir dir;
+  WriteFile("FLAT.X", "10 PRINT A");
+  WriteFile("LAST.X", "10 PRINT A\r");
+  BriskoRun run = RunBriskoWith({}, "FLAT.X\r");
+  EXPECT_EQ(run.screen,
+            "\fbrisko.exe Enter a file (maybe with path): FLAT.X\n"
+            "There was nothing to convert in FLAT.X!\n");
+  run = RunBriskoWith({"LAST.X"});
+  EXPECT_NE(run.screen.find("There was nothing to convert in LAST.X!\n"), std::string::npos);
+  EXPECT_FALSE(Exists("FLAT.BAS"));
+  EXPECT_FALSE(Exists("LAST.BAS"));
+}
+
+TEST(Brisko, EmptyTypedNameAndMissingFiles) {
+  TempDir dir;
+  BriskoRun run = RunBriskoWith({}, "\r");
+  EXPECT_EQ(run.screen, "\fbrisko.exe Enter a file (maybe with path): \nFile  was not found!\n");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Brisko, EmptyInputStopsWithError100) {
+  TempDir dir;
+  WriteFile("EMPTY.TXT", "");
+  WriteFile("NEXT.TXT", "A\n");
+  BriskoRun run = RunBriskoWith({"EMPTY.TXT", "NEXT.TXT"});
+  EXPECT_EQ(run.exit_code, 100);
+  EXPECT_NE(run.screen.find(" \nRuntime error 100 at "), std::string::npos) << run.screen;
+  EXPECT_FALSE(Exists("NEXT.BAS"));
+}
+
+TEST(Brisko, OverwritingLayoutsAndAnswers) {
+  TempDir dir;
+  WriteFile("P.IN", "A\rB\r");
+  WriteFile("Q.IN", "A\r\nB\r\n");
+  WriteFile("P.BAS", "old");
+  WriteFile("Q.TXT", "old");
+  // y for the BAS copy: dots on the announcement's line; y for the TXT copy: on the next.
+  BriskoRun run = RunBriskoWith({"P.IN", "Q.IN"}, "yy");
+  EXPECT_EQ(run.screen,
+            "\fbrisko.exe P.IN Q.IN \n"
+            "Overwrite file P.BAS (y/n/a)?\n"
+            "Overwriting P.BAS.....done.\n"
+            "Overwrite file Q.TXT (y/n/a)?\n"
+            "Overwriting Q.TXT.\n"
+            "......done.\n");
+  EXPECT_EQ(ReadFile("P.BAS"), "A\r\nB\r\n");
+
+  // n leaves the old copy untouched; a answers for every later file of the run.
+  WriteFile("P.BAS", "old");
+  run = RunBriskoWith({"P.IN", "Q.IN", "P.IN"}, "nXa");
+  EXPECT_EQ(run.screen,
+            "\fbrisko.exe P.IN Q.IN P.IN \n"
+            "Overwrite file P.BAS (y/n/a)?\n"
+            "File P.BAS skipped.\n"
+            "Overwrite file Q.TXT (y/n/a)?\n"
+            "Overwriting Q.TXT.\n"
+            "......done.\n"
+            "Overwriting P.BAS.....done.\n");
+}
+
+TEST(Brisko, SkippedFileKeepsItsOldCopyByteForByte) {
+  TempDir dir;
+  WriteFile("P.IN", "A\rB\r");
+  WriteFile("P.BAS", std::string("old\0copy", 8));
+  RunBriskoWith({"P.IN"}, "n");
+  EXPECT_EQ(ReadFile("P.BAS"), std::string("old\0copy", 8));
+}
+
+TEST(Brisko, OutputThatIsTheInputItself) {
+  TempDir dir;
+  WriteFile("PROG.BAS", "10 A\n20 B\n");
+  ::chmod("PROG.BAS", 0640);
+  ::symlink("PROG.BAS", "LINK.BAS");
+  // n: nothing touched.
+  RunBriskoWith({"PROG.BAS"}, "n");
+  EXPECT_EQ(ReadFile("PROG.BAS"), "10 A\n20 B\n");
+  // y: converted in full through a temporary file; a symbolic link still leads to it.
+  BriskoRun run = RunBriskoWith({"LINK.BAS"}, "y");
+  EXPECT_EQ(run.screen,
+            "\fbrisko.exe LINK.BAS \nOverwrite file LINK.BAS (y/n/a)?\n"
+            "Overwriting LINK.BAS...........done.\n");
+  EXPECT_EQ(ReadFile("PROG.BAS"), "10 A\r\n20 B\r\n");
+  struct stat info {};
+  ASSERT_EQ(::lstat("LINK.BAS", &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::stat("PROG.BAS", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  // No temporary file is left behind.
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  EXPECT_EQ(entries, 2u);
+}
+
+TEST(Brisko, FullDiskStopsWith101AndLeavesTheInput) {
+  TempDir dir;
+  WriteFile("P.IN", "A\rB\r");
+  ::symlink("/dev/full", "P.BAS");
+  BriskoRun run = RunBriskoWith({"P.IN"}, "y");
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_NE(run.screen.find("Runtime error 101 at "), std::string::npos);
+  EXPECT_EQ(ReadFile("P.IN"), "A\rB\r");
+}
+
+TEST(Brisko, KeyDuringConversionStopsItAndTheKeyAnswersTheNextQuestion) {
+  TempDir dir;
+  std::string big = "A\r";
+  big += std::string(200000, 'x');
+  WriteFile("BIG.IN", big);
+  WriteFile("P.IN", "\nB\n");  // an LF first decides before any key is looked at
+  WriteFile("P.BAS", "old");
+  ScriptedConsole console;
+  int looks = 0;
+  // The key comes while the first byte of the big file is being converted (the first look
+  // is detection's, after its first byte).
+  console.on_keyboard_look = [&] {
+    if (++looks == 2) console.PressKey('a');
+  };
+  Tool tool{console, {"BIG.IN", "P.IN"}};
+  EXPECT_EQ(GuardedRun(console, [&] { return RunBrisko(tool); }), 0);
+  EXPECT_EQ(ReadFile("BIG.BAS"), "A");
+  EXPECT_NE(console.Screen().find("Generating BIG.BAS.done.\n"), std::string::npos);
+  // The waiting key is the answer to the next question.
+  EXPECT_NE(console.Screen().find("Overwrite file P.BAS (y/n/a)?\nOverwriting P.BAS....done.\n"),
+            std::string::npos)
+      << console.Screen();
+}
+
+TEST(Brisko, UnwritableDirectoryStopsWithError5) {
+  if (testing::RunningAsRoot()) GTEST_SKIP() << "root may write anywhere; see e2e";
+  TempDir dir;
+  ::mkdir("RO", 0755);
+  WriteFile("RO/P.IN", "A\rB\r");
+  ::chmod("RO", 0555);
+  BriskoRun run = RunBriskoWith({"RO/P.IN"});
+  EXPECT_EQ(run.exit_code, 5);
+}
+
+}  // namespace
+}  // namespace pc::brisko
