@@ -1,0 +1,83 @@
+#pragma once
+// A serial line for tests and benchmarks: records what was sent and when, delivers bytes that
+// a script feeds, sets the modem lines, and models the character time of the set speed and
+// format against a clock that the caller owns (a ManualClock in tests, so that no test
+// sleeps).
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/clock.hpp"
+#include "serial/serial_line.hpp"
+
+namespace pc::serial {
+
+class ScriptedLine : public SerialLine {
+ public:
+  // rest: how the line waits (advances a ManualClock, or sleeps on a real clock).
+  ScriptedLine(const Clock& clock, std::function<void(Duration)> rest, bool present = true);
+  // A line on a ManualClock: resting moves the clock.
+  explicit ScriptedLine(ManualClock& clock, bool present = true);
+
+  // Script.
+  void FeedReceived(std::string_view bytes);
+  void SetModemLines(const ModemLines& lines) { lines_ = lines; }
+
+  // Observations.
+  struct Sent {
+    uint8_t byte;
+    Duration handed_over;  // when the UART took it
+    Duration arrived;      // when its stop bit ended at the far end
+  };
+  const std::vector<Sent>& SentBytes() const { return sent_; }
+  std::string SentText() const;
+  uint16_t Divisor() const { return divisor_; }
+  uint8_t Format() const { return format_; }
+  bool Dtr() const { return dtr_; }
+  bool Rts() const { return rts_; }
+  bool Attached() const { return attached_; }
+  bool Released() const { return released_; }
+  Duration CharTime() const { return char_time_; }
+  const Clock& ClockNow() const { return clock_; }
+
+  // SerialLine
+  bool Attach() override;
+  void Configure(uint16_t divisor, uint8_t line_control) override;
+  void SetModemControl(bool dtr, bool rts) override;
+  void Send(uint8_t byte) override;
+  TransmitterState Transmitter() override;
+  bool Receive(uint8_t* byte) override;
+  ModemLines GetModemLines() override { return LinesNow(); }
+  std::chrono::microseconds SuggestedWait() override;
+  void Rest(std::chrono::microseconds longest) override;
+  void Release() override { released_ = true; }
+
+ protected:
+  // What the far end shows now; a simulated device overrides it.
+  virtual ModemLines LinesNow() { return lines_; }
+  // A byte has reached the far end (at its stop bit's end).
+  virtual void OnArrived(uint8_t /*byte*/, Duration /*at*/) {}
+  // When the far end may next change what it shows; 0 for never.
+  virtual Duration NextChange() { return Duration(0); }
+  Duration Now() const { return clock_.Now(); }
+  void DeliverArrivals();
+
+ private:
+  const Clock& clock_;
+  std::function<void(Duration)> rest_;
+  bool present_;
+  bool attached_ = false;
+  bool released_ = false;
+  uint16_t divisor_ = 12;
+  uint8_t format_ = 0x03;
+  Duration char_time_;
+  bool dtr_ = false;
+  bool rts_ = false;
+  ModemLines lines_{.cts = true, .dsr = false, .ri = false, .dcd = true};
+  std::vector<Sent> sent_;
+  size_t arrivals_delivered_ = 0;
+  std::deque<uint8_t> received_;
+};
+
+}  // namespace pc::serial

@@ -1,0 +1,47 @@
+#pragma once
+// A host serial device behind a virtual UART: opened only when the program first touches
+// the UART, put in raw mode, the line format and DTR/RTS mapped onto it, and given back as it
+// was when the port is released. A device that cannot be opened is named once on standard
+// error and behaves as absent hardware; one without modem lines (a pseudo-terminal) reports
+// CTS and DCD on, DSR and RI off.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "serial/serial_line.hpp"
+
+namespace pc::serial {
+
+class TtyLine final : public SerialLine {
+ public:
+  // port_name: "COM1" or "COM2", for messages.
+  TtyLine(std::string port_name, std::string device_path);
+  ~TtyLine() override;
+
+  bool Attach() override;
+  void Configure(uint16_t divisor, uint8_t line_control) override;
+  void SetModemControl(bool dtr, bool rts) override;
+  void Send(uint8_t byte) override;
+  TransmitterState Transmitter() override;
+  bool Receive(uint8_t* byte) override;
+  ModemLines GetModemLines() override;
+  std::chrono::microseconds SuggestedWait() override;
+  void Rest(std::chrono::microseconds longest) override;
+  void Release() override;
+
+  bool HasModemLines() const;
+  // System calls made for status queries and transfers, for the benchmark.
+  uint64_t SystemCalls() const;
+
+ private:
+  struct Device;
+  std::string port_name_;
+  std::string device_path_;
+  std::unique_ptr<Device> device_;
+};
+
+// The host device for a port index: the environment variable COM1 or COM2, else /dev/ttyS0
+// or /dev/ttyS1.
+std::string DevicePathFor(int port_index);
+
+}  // namespace pc::serial

@@ -1,0 +1,193 @@
+#include "serial/uart8250.hpp"
+
+#include "serial/com_driver.hpp"
+
+namespace pc::serial {
+
+using namespace bits;
+
+std::chrono::nanoseconds CharacterTime(uint16_t divisor, uint8_t line_control) {
+  // In half bits, so that 1.5 stop bits (5 data bits with two stop bits) come out exact.
+  int data_bits = 5 + (line_control & 0x03);
+  int half_bits = 2 * (1 + data_bits) + ((line_control & 0x08) ? 2 : 0);
+  half_bits += (line_control & 0x04) ? (data_bits == 5 ? 3 : 4) : 2;
+  int64_t effective_divisor = divisor == 0 ? 65536 : divisor;
+  // One bit lasts divisor / 115200 seconds.
+  return std::chrono::nanoseconds(half_bits * effective_divisor * 1000000000LL / (2 * 115200));
+}
+
+Uart8250::Uart8250(SerialLine& line, std::function<void()> raise_request)
+    : line_(line), raise_request_(std::move(raise_request)) {}
+
+bool Uart8250::Present() {
+  if (attached_ < 0) {
+    attached_ = line_.Attach() ? 1 : 0;
+    if (attached_ == 1) {  // the lines as they stand now are no change
+      TakeModemLines(line_.GetModemLines());
+      msr_ &= 0xF0;
+    }
+  }
+  return attached_ == 1;
+}
+
+uint8_t Uart8250::Read(uint16_t offset) {
+  if (!Present()) return 0xFF;  // no hardware answers: the bus floats high
+  uint8_t value = 0xFF;
+  switch (offset) {
+    case uart::kRbr:  // DLL while the divisor latch is on
+      if (Dlab()) return dll_;
+      value = rbr_;
+      lsr_ &= static_cast<uint8_t>(~kLsrDr);
+      break;
+    case uart::kIer:  // DLM while the divisor latch is on
+      return Dlab() ? dlm_ : ier_;
+    case uart::kIir:  // reading an identified THR-empty interrupt clears it
+      value = DeriveIir();
+      if (value == kIirThre) thre_interrupt_ = false;
+      break;
+    case uart::kLcr:
+      return lcr_;
+    case uart::kMcr:
+      return mcr_;
+    case uart::kLsr:  // error bits clear on read
+      value = lsr_;
+      lsr_ &= static_cast<uint8_t>(~(kLsrOe | kLsrPe | kLsrFe | kLsrBi));
+      break;
+    case uart::kMsr:  // delta bits clear on read
+      value = msr_;
+      msr_ &= 0xF0;
+      break;
+    default:
+      return scratch_;
+  }
+  UpdateInterrupts();
+  return value;
+}
+
+void Uart8250::Write(uint16_t offset, uint8_t value) {
+  if (!Present()) return;
+  switch (offset) {
+    case uart::kThr:
+      if (Dlab()) {
+        dll_ = value;
+        ApplyFormat();
+        return;
+      }
+      thre_interrupt_ = false;
+      if (Loopback()) {  // THR to RBR
+        if (lsr_ & kLsrDr) lsr_ |= kLsrOe;
+        rbr_ = value;
+        lsr_ |= kLsrDr;
+      } else {
+        line_.Send(value);
+        lsr_ &= static_cast<uint8_t>(~(kLsrThre | kLsrTemt));
+      }
+      break;
+    case uart::kIer:
+      if (Dlab()) {
+        dlm_ = value;
+        ApplyFormat();
+        return;
+      }
+      ier_ = value & 0x0F;
+      if ((ier_ & kIerThre) && (lsr_ & kLsrThre)) thre_interrupt_ = true;
+      break;
+    case uart::kLcr:
+      lcr_ = value;
+      ApplyFormat();
+      break;
+    case uart::kMcr:
+      mcr_ = value & 0x1F;
+      ApplyModemControl();
+      if (Loopback()) {  // DTR to DSR, RTS to CTS, OUT1 to RI, OUT2 to DCD
+        TakeModemLines({.cts = (mcr_ & kMcrRts) != 0,
+                        .dsr = (mcr_ & kMcrDtr) != 0,
+                        .ri = (mcr_ & kMcrOut1) != 0,
+                        .dcd = (mcr_ & kMcrOut2) != 0});
+      }
+      break;
+    case 7:
+      scratch_ = value;
+      return;
+    default:  // FCR (none on the 8250), LSR and MSR writes are factory tests
+      return;
+  }
+  UpdateInterrupts();
+}
+
+void Uart8250::Poll() {
+  if (attached_ != 1) return;
+  TransmitterState transmitter = line_.Transmitter();
+  if (!(lsr_ & kLsrDr) || Loopback()) {
+    // Without a FIFO a byte waits in the line until the receive buffer is free again.
+    uint8_t byte;
+    if (!Loopback() && line_.Receive(&byte)) {
+      rbr_ = byte;
+      lsr_ |= kLsrDr;
+    }
+  }
+  if (!(lsr_ & kLsrThre) && transmitter.holding_empty && !Loopback()) {
+    lsr_ |= kLsrThre;
+    if (ier_ & kIerThre) thre_interrupt_ = true;
+  }
+  if (transmitter.all_sent) {
+    lsr_ |= kLsrTemt;
+  } else {
+    lsr_ &= static_cast<uint8_t>(~kLsrTemt);
+  }
+  LineErrors errors = line_.TakeErrors();
+  if (errors.overrun) lsr_ |= kLsrOe;
+  if (errors.parity) lsr_ |= kLsrPe;
+  if (errors.framing) lsr_ |= kLsrFe;
+  if (errors.line_break) lsr_ |= kLsrBi;
+  if (!Loopback()) TakeModemLines(line_.GetModemLines());
+  UpdateInterrupts();
+}
+
+void Uart8250::ApplyFormat() {
+  uint16_t divisor = static_cast<uint16_t>(dll_ | (dlm_ << 8));
+  uint8_t format = lcr_ & 0x7F;
+  if (divisor == configured_divisor_ && format == configured_format_) return;
+  configured_divisor_ = divisor;
+  configured_format_ = format;
+  line_.Configure(divisor, format);
+}
+
+void Uart8250::ApplyModemControl() {
+  // In loopback the modem outputs are held inactive.
+  bool dtr = !Loopback() && (mcr_ & kMcrDtr);
+  bool rts = !Loopback() && (mcr_ & kMcrRts);
+  int state = (dtr ? 1 : 0) | (rts ? 2 : 0);
+  if (state == configured_modem_) return;
+  configured_modem_ = state;
+  line_.SetModemControl(dtr, rts);
+}
+
+void Uart8250::TakeModemLines(const ModemLines& lines) {
+  uint8_t old_state = msr_;
+  uint8_t state = static_cast<uint8_t>((lines.cts ? kMsrCts : 0) | (lines.dsr ? kMsrDsr : 0) |
+                                       (lines.ri ? kMsrRi : 0) | (lines.dcd ? kMsrDcd : 0));
+  uint8_t deltas = msr_ & 0x0F;
+  if ((old_state ^ state) & kMsrCts) deltas |= kMsrDcts;
+  if ((old_state ^ state) & kMsrDsr) deltas |= kMsrDdsr;
+  if ((old_state & kMsrRi) && !(state & kMsrRi)) deltas |= kMsrTeri;  // trailing edge
+  if ((old_state ^ state) & kMsrDcd) deltas |= kMsrDdcd;
+  msr_ = static_cast<uint8_t>(state | deltas);
+}
+
+uint8_t Uart8250::DeriveIir() const {
+  if ((ier_ & kIerLine) && (lsr_ & (kLsrOe | kLsrPe | kLsrFe | kLsrBi))) return kIirLine;
+  if ((ier_ & kIerReceived) && (lsr_ & kLsrDr)) return kIirReceived;
+  if ((ier_ & kIerThre) && thre_interrupt_) return kIirThre;
+  if ((ier_ & kIerModem) && (msr_ & 0x0F)) return kIirModem;
+  return kIirNone;
+}
+
+void Uart8250::UpdateInterrupts() {
+  // OUT2 lets the UART's interrupt reach the controller; the controller sees only edges.
+  bool output = DeriveIir() != kIirNone && (mcr_ & kMcrOut2);
+  if (output && !interrupt_output_) raise_request_();
+  interrupt_output_ = output;
+}
+
+}  // namespace pc::serial

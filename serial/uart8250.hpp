@@ -1,0 +1,67 @@
+#pragma once
+// A register model of the 8250 UART: registers kept as raw bytes with named bits, one Read
+// and Write per register, and one UpdateInterrupts() that every change ends in.
+#include <cstdint>
+#include <functional>
+
+#include "serial/serial_line.hpp"
+
+namespace pc::serial {
+
+namespace bits {
+inline constexpr uint8_t kIerReceived = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08;
+inline constexpr uint8_t kIirNone = 0x01, kIirModem = 0x00, kIirThre = 0x02, kIirReceived = 0x04,
+                         kIirLine = 0x06;
+inline constexpr uint8_t kLcrDlab = 0x80;
+inline constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut1 = 0x04, kMcrOut2 = 0x08,
+                         kMcrLoop = 0x10;
+inline constexpr uint8_t kLsrDr = 0x01, kLsrOe = 0x02, kLsrPe = 0x04, kLsrFe = 0x08,
+                         kLsrBi = 0x10, kLsrThre = 0x20, kLsrTemt = 0x40;
+inline constexpr uint8_t kMsrDcts = 0x01, kMsrDdsr = 0x02, kMsrTeri = 0x04, kMsrDdcd = 0x08,
+                         kMsrCts = 0x10, kMsrDsr = 0x20, kMsrRi = 0x40, kMsrDcd = 0x80;
+}  // namespace bits
+
+class Uart8250 {
+ public:
+  // raise_request: the UART's interrupt output, gated by OUT2, rose (an edge for the 8259).
+  Uart8250(SerialLine& line, std::function<void()> raise_request);
+
+  uint8_t Read(uint16_t offset);
+  void Write(uint16_t offset, uint8_t value);
+  // Takes in what the line has done since the last look: a received byte into an empty
+  // receive buffer, modem line changes, the transmitter's progress.
+  void Poll();
+  bool Present();
+  bool Attached() const { return attached_ == 1; }
+  SerialLine& Line() { return line_; }
+
+ private:
+  bool Dlab() const { return (lcr_ & bits::kLcrDlab) != 0; }
+  bool Loopback() const { return (mcr_ & bits::kMcrLoop) != 0; }
+  void ApplyFormat();
+  void ApplyModemControl();
+  void TakeModemLines(const ModemLines& lines);
+  uint8_t DeriveIir() const;
+  void UpdateInterrupts();
+
+  SerialLine& line_;
+  std::function<void()> raise_request_;
+  int attached_ = -1;  // -1 not yet touched, 0 absent, 1 present
+
+  uint8_t rbr_ = 0;
+  uint8_t ier_ = 0;
+  uint8_t lcr_ = 0x03;
+  uint8_t mcr_ = 0;
+  uint8_t lsr_ = bits::kLsrThre | bits::kLsrTemt;
+  uint8_t msr_ = 0;
+  uint8_t scratch_ = 0;
+  uint8_t dll_ = 0x0C;  // 9600 baud until someone sets a speed
+  uint8_t dlm_ = 0;
+  bool thre_interrupt_ = false;  // THR empty, not yet seen through IIR
+  bool interrupt_output_ = false;
+  uint16_t configured_divisor_ = 0;
+  uint8_t configured_format_ = 0xFF;
+  int configured_modem_ = -1;
+};
+
+}  // namespace pc::serial
