@@ -217,7 +217,10 @@ void TtyLine::Rest(std::chrono::microseconds longest) {
   Device& d = *device_;
   if (d.fd < 0) return;
   pollfd input{d.fd, POLLIN, 0};
-  ::poll(&input, 1, static_cast<int>((longest.count() + 999) / 1000));
+  ++d.calls;
+  // Input that woke the rest is read at the next look, however soon that comes.
+  if (::poll(&input, 1, static_cast<int>((longest.count() + 999) / 1000)) > 0)
+    d.last_read = {};
 }
 
 void TtyLine::Release() {
