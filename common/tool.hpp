@@ -9,9 +9,14 @@
 
 namespace pc {
 
+namespace serial {
+class PcHardware;
+}
+
 struct Tool {
   Console& console;
   std::vector<std::string> arguments;  // the command-line words, numbered from 1 in the texts
+  serial::PcHardware* hardware = nullptr;  // the serial programs' PC
 };
 
 // The command-line words: runs of characters above code 32, with no quoting.

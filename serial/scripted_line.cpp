@@ -38,7 +38,7 @@ void ScriptedLine::Send(uint8_t byte) {
   Duration now = Now();
   Duration start = now;
   if (!sent_.empty() && sent_.back().arrived > start) start = sent_.back().arrived;
-  sent_.push_back({byte, now, start + char_time_});
+  sent_.push_back({byte, now, start + char_time_, divisor_});
 }
 
 void ScriptedLine::DeliverArrivals() {

@@ -29,6 +29,7 @@ class ScriptedLine : public SerialLine {
     uint8_t byte;
     Duration handed_over;  // when the UART took it
     Duration arrived;      // when its stop bit ended at the far end
+    uint16_t divisor;      // the speed it went at
   };
   const std::vector<Sent>& SentBytes() const { return sent_; }
   std::string SentText() const;
@@ -48,7 +49,10 @@ class ScriptedLine : public SerialLine {
   void Send(uint8_t byte) override;
   TransmitterState Transmitter() override;
   bool Receive(uint8_t* byte) override;
-  ModemLines GetModemLines() override { return LinesNow(); }
+  ModemLines GetModemLines() override {
+    DeliverArrivals();
+    return LinesNow();
+  }
   std::chrono::microseconds SuggestedWait() override;
   void Rest(std::chrono::microseconds longest) override;
   void Release() override { released_ = true; }

@@ -124,7 +124,8 @@ void TtyLine::Configure(uint16_t divisor, uint8_t line_control) {
     settings.c_cflag |= PARENB;
     if (!(line_control & 0x10)) settings.c_cflag |= PARODD;
   }
-  ::tcsetattr(d.fd, TCSANOW, &settings);
+  // Bytes still queued go out in the format they were sent in.
+  ::tcsetattr(d.fd, TCSADRAIN, &settings);
   if (d.modem_lines) ::ioctl(d.fd, (line_control & 0x40) ? TIOCSBRK : TIOCCBRK);
   d.char_time = CharacterTime(divisor, line_control);
 }
@@ -226,7 +227,7 @@ void TtyLine::Rest(std::chrono::microseconds longest) {
 void TtyLine::Release() {
   Device& d = *device_;
   if (d.fd < 0) return;
-  ::tcsetattr(d.fd, TCSANOW, &d.original);
+  ::tcsetattr(d.fd, TCSADRAIN, &d.original);  // the last bytes leave at their own speed
   if (d.modem_lines) ::ioctl(d.fd, TIOCMSET, &d.original_modem_bits);
   ::close(d.fd);
   d.fd = -1;

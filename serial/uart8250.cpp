@@ -145,6 +145,9 @@ void Uart8250::Poll() {
 }
 
 void Uart8250::ApplyFormat() {
+  // The device takes the new format once the divisor latch is closed again, so that the
+  // steps of setting a speed never reach it as formats of their own.
+  if (Dlab()) return;
   uint16_t divisor = static_cast<uint16_t>(dll_ | (dlm_ << 8));
   uint8_t format = lcr_ & 0x7F;
   if (divisor == configured_divisor_ && format == configured_format_) return;

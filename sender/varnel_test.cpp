@@ -1,0 +1,189 @@
+#include "sender/varnel.hpp"
+
+#include <gtest/gtest.h>
+
+#include "serial/pocket_computer.hpp"
+#include "serial/virtual_pc.hpp"
+#include "tests/scripted_console.hpp"
+#include "tests/temp_dir.hpp"
+
+namespace pc::varnel {
+namespace {
+
+using serial::PocketComputer;
+using serial::PocketMode;
+using testing::Exists;
+using testing::ReadFile;
+using testing::ScriptedConsole;
+using testing::TempDir;
+using testing::WriteFile;
+
+// A varnel run against simulated pocket computers on COM1 and COM2, on a clock that only
+// moves when the program rests.
+struct VarnelRig {
+  ManualClock clock;
+  PocketComputer com1;
+  PocketComputer com2;
+  serial::VirtualPc pc{com1, com2};
+  ScriptedConsole console{&clock};
+  int exit_code = -1;
+
+  explicit VarnelRig(PocketMode mode = PocketMode::kLoadingProgram)
+      : com1(clock, mode), com2(clock, mode) {}
+
+  std::string Run(std::vector<std::string> arguments) {
+    Tool tool{console, std::move(arguments), &pc};
+    exit_code = GuardedRun(console, [&] { return RunVarnel(tool); });
+    return console.Screen();
+  }
+};
+
+TEST(Varnel, MissingSettingsAreCreatedAndCom1At1200IsUsed) {
+  TempDir dir;
+  WriteFile("P.BAS", std::string(100, 'x'));
+  VarnelRig rig;
+  EXPECT_EQ(rig.Run({"P.BAS"}),
+            "\fvarnel.exe P.BAS \n"
+            "COM 1 open!\n"
+            "Waiting for Pocket Computer.\n"
+            "Sending file P.BAS...........fertig.\n");
+  EXPECT_EQ(rig.exit_code, 0);
+  EXPECT_EQ(ReadFile("varnel.ini"), "1\r\n1200\r\n");
+  EXPECT_EQ(rig.com1.SentText(), std::string(100, 'x'));
+  EXPECT_EQ(rig.com1.SentBytes()[0].divisor, 96);  // 1200 baud
+  EXPECT_FALSE(rig.com2.Attached());
+  // Paced by the line: a hundred characters of 10 bits at 1200 baud.
+  EXPECT_GE(rig.clock.Now(), std::chrono::milliseconds(100 * 10 * 1000 / 1200 - 10));
+}
+
+TEST(Varnel, SettingsFileVariants) {
+  struct Case {
+    std::string ini;
+    std::string port_line;
+    int com2_divisor;  // 0: COM2 not used
+    int com1_divisor;
+  } cases[] = {
+      {"2\r\n9600\r\n", "COM 2 open!", 12, 0},
+      {"2xyz\r\n2400\r\n", "COM 2 open!", 48, 0},
+      {"1\r\n\r\n  \r\n300\r\n", "COM 1 open!", 0, 384},  // the number may come later
+      {"1\r\n", "COM 1 open!", 0, 12},                    // no number: 0, which is 9600
+      {"1\r\n75\r\n", "COM 1 open!", 0, 12},              // unknown speed: 9600
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("varnel.ini", c.ini);
+    WriteFile("P.BAS", "10 END\r\n");
+    VarnelRig rig;
+    std::string screen = rig.Run({"P.BAS"});
+    EXPECT_NE(screen.find(c.port_line), std::string::npos) << c.ini;
+    if (c.com2_divisor) {
+      EXPECT_EQ(rig.com2.SentBytes()[0].divisor, c.com2_divisor) << c.ini;
+      EXPECT_EQ(rig.com2.SentText(), "10 END\r\n");
+      EXPECT_FALSE(rig.com1.Attached());
+    } else {
+      EXPECT_EQ(rig.com1.SentBytes()[0].divisor, c.com1_divisor) << c.ini;
+      EXPECT_EQ(rig.com1.SentText(), "10 END\r\n");
+    }
+    EXPECT_EQ(ReadFile("varnel.ini"), c.ini);
+  }
+}
+
+TEST(Varnel, BadSettingsStopBeforeTheScreenIsCleared) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\r\nfast\r\n");
+  VarnelRig rig;
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_EQ(rig.exit_code, 106);
+  EXPECT_EQ(screen.substr(0, 18), "Runtime error 106 ");
+}
+
+TEST(Varnel, PortThatIsNoDigitIsAbsent) {
+  TempDir dir;
+  WriteFile("varnel.ini", "");  // an empty file gives Ctrl-Z as the port character
+  WriteFile("P.BAS", "AB");
+  VarnelRig rig;
+  int looks = 0;
+  rig.console.on_keyboard_look = [&] {
+    if (++looks == 5) rig.console.PressKey(' ');
+  };
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_NE(screen.find("COM 0 open!\nWaiting for Pocket Computer.\n"
+                        "Sending file P.BAS..fertig.\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_FALSE(rig.com1.Attached());
+  EXPECT_FALSE(rig.com2.Attached());
+}
+
+TEST(Varnel, ProgressLines) {
+  TempDir dir;
+  WriteFile("A.BAS", std::string(105, 'a'));
+  WriteFile("E.BAS", "");
+  VarnelRig rig;
+  EXPECT_EQ(rig.Run({"A.BAS", "NONE.BAS", "E.BAS"}),
+            "\fvarnel.exe A.BAS NONE.BAS E.BAS \n"
+            "COM 1 open!\n"
+            "Waiting for Pocket Computer.\n"
+            "Sending file A.BAS..........fertig.\n"  // its own "." and 9 dots
+            "File NONE.BAS not found!\n"
+            "fertig.\n");
+}
+
+TEST(Varnel, KeyDuringTheSecondFileEndsItAndTheThird) {
+  TempDir dir;
+  std::string program = "10 PRINT A\r\n20 GOTO 10\r\n";
+  WriteFile("A.BAS", program);
+  WriteFile("B.BAS", program);
+  WriteFile("C.BAS", program);
+  VarnelRig rig;
+  rig.com1.SetStoreTime(std::chrono::milliseconds(50));
+  rig.console.on_keyboard_look = [&] {
+    if (rig.com1.Received().size() == program.size() + 5 && rig.console.KeysLeft() == 0)
+      rig.console.PressKey('q');
+  };
+  std::string screen = rig.Run({"A.BAS", "B.BAS", "C.BAS"});
+  EXPECT_EQ(rig.com1.SentText().size(), program.size() + 6);  // at most one more byte
+  EXPECT_NE(screen.find("Sending file B.BAS...fertig.\nfertig.\n"), std::string::npos) << screen;
+  EXPECT_EQ(rig.console.KeysLeft(), 1u);  // the key is left for the command line
+}
+
+TEST(Varnel, NeverReadyWaitsForAKeyThenSendsOneByte) {
+  TempDir dir;
+  WriteFile("P.BAS", "10 END\r\n");
+  VarnelRig rig(PocketMode::kNeverReady);
+  rig.console.on_keyboard_look = [&] {
+    if (rig.clock.Now() > std::chrono::seconds(60) && rig.console.KeysLeft() == 0)
+      rig.console.PressKey(27);
+  };
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_EQ(rig.com1.SentText(), "1");
+  EXPECT_NE(screen.find("Sending file P.BAS..fertig.\n"), std::string::npos) << screen;
+  // The wait rested between its questions instead of asking without a pause.
+  EXPECT_GT(rig.clock.Now(), std::chrono::seconds(60));
+}
+
+TEST(Varnel, NoArgumentsAsksOnTheNextLine) {
+  TempDir dir;
+  WriteFile("P.BAS", "AB");
+  VarnelRig rig;
+  rig.console.Answer("P.BAS\r");
+  EXPECT_EQ(rig.Run({}),
+            "\fvarnel.exe \n"
+            "Enter file: P.BAS\n"
+            "COM 1 open!\n"
+            "Waiting for Pocket Computer.\n"
+            "Sending file P.BAS...fertig.\n");
+}
+
+TEST(Varnel, ReadOnlySettingsFileStopsWithError5) {
+  if (testing::RunningAsRoot()) GTEST_SKIP() << "root may write a read-only file; see e2e";
+  TempDir dir;
+  WriteFile("varnel.ini", "1\r\n1200\r\n");
+  ::chmod("varnel.ini", 0444);
+  VarnelRig rig;
+  rig.Run({"P.BAS"});
+  EXPECT_EQ(rig.exit_code, 5);
+}
+
+}  // namespace
+}  // namespace pc::varnel
