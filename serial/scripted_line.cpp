@@ -6,7 +6,8 @@ ScriptedLine::ScriptedLine(const Clock& clock, std::function<void(Duration)> res
     : clock_(clock), rest_(std::move(rest)), present_(present), char_time_(CharacterTime(12, 3)) {}
 
 ScriptedLine::ScriptedLine(ManualClock& clock, bool present)
-    : ScriptedLine(clock, [&clock](Duration step) { clock.Advance(step); }, present) {}
+    : ScriptedLine(
+          clock, [&clock](Duration step) { clock.Advance(step); }, present) {}
 
 void ScriptedLine::FeedReceived(std::string_view bytes) {
   for (char c : bytes) received_.push_back(static_cast<uint8_t>(c));
@@ -39,6 +40,7 @@ void ScriptedLine::Send(uint8_t byte) {
   Duration start = now;
   if (!sent_.empty() && sent_.back().arrived > start) start = sent_.back().arrived;
   sent_.push_back({byte, now, start + char_time_, divisor_});
+  if (on_send) on_send(byte);
 }
 
 void ScriptedLine::DeliverArrivals() {
@@ -74,6 +76,8 @@ std::chrono::microseconds ScriptedLine::SuggestedWait() {
   return micros.count() < 1 ? std::chrono::microseconds(1) : micros;
 }
 
-void ScriptedLine::Rest(std::chrono::microseconds longest) { rest_(longest); }
+void ScriptedLine::Rest(std::chrono::microseconds longest) {
+  rest_(longest);
+}
 
 }  // namespace pc::serial

@@ -23,6 +23,8 @@ class ScriptedLine : public SerialLine {
   // Script.
   void FeedReceived(std::string_view bytes);
   void SetModemLines(const ModemLines& lines) { lines_ = lines; }
+  // Called as the UART hands each byte over; lets a test act at that moment.
+  std::function<void(uint8_t)> on_send;
 
   // Observations.
   struct Sent {
