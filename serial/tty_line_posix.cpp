@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/stop_signals.hpp"
 #include "serial/tty_line.hpp"
 
 namespace pc::serial {
@@ -150,6 +151,7 @@ void TtyLine::Send(uint8_t byte) {
     if (put < 0 && errno == EAGAIN) {  // the device's queue is full: wait for room
       pollfd room{d.fd, POLLOUT, 0};
       ::poll(&room, 1, 10);
+      CheckStop();
       continue;
     }
     return;  // a device that fails takes no byte; the status tells the rest
