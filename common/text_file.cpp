@@ -14,19 +14,25 @@ void TextReader::Open(const std::string& name, Where where) {
   physical_end_ = false;
 }
 
-void TextReader::Close(Where where) { file_.Close(where); }
+void TextReader::Close(Where where) {
+  file_.Close(where);
+}
 
-bool TextReader::Fill(Where where) {
-  if (next_ < end_) return true;
+bool TextReader::Refill(Where where) {
   if (physical_end_) return false;
   CheckStop();
   next_ = 0;
   end_ = file_.Read(buffer_.get(), kBlockSize, where);
   if (end_ == 0) physical_end_ = true;
+  const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_);
+  first_ctrl_z_ =
+      ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer_.get()) : end_;
   return end_ > 0;
 }
 
-bool TextReader::AtEnd(Where where) { return !Fill(where) || buffer_[next_] == kCtrlZ; }
+bool TextReader::AtEndAfterFill(Where where) {
+  return !Fill(where) || buffer_[next_] == kCtrlZ;
+}
 
 void TextReader::SkipLfAfterCr(Where where) {
   if (Fill(where) && buffer_[next_] == kLf) ++next_;
@@ -54,6 +60,25 @@ void TextReader::ReadLine(std::string& line, Where where) {
       return;
     }
   }
+}
+
+std::string_view TextReader::ReadLineView(std::string& scratch, Where where) {
+  if (Fill(where)) {
+    const uint8_t* start = buffer_.get() + next_;
+    size_t available = end_ - next_;
+    const void* cr = std::memchr(start, kCr, available);
+    // The fast path: the whole line and the byte after its CR are in the buffer.
+    if (cr && static_cast<const uint8_t*>(cr) + 1 < start + available) {
+      size_t run = static_cast<size_t>(static_cast<const uint8_t*>(cr) - start);
+      if (first_ctrl_z_ > next_ + run) {  // no Ctrl-Z ends the file inside the line
+        next_ += run + 1;
+        if (buffer_[next_] == kLf) ++next_;
+        return {reinterpret_cast<const char*>(start), std::min(run, kTextLineLimit)};
+      }
+    }
+  }
+  ReadLine(scratch, where);
+  return scratch;
 }
 
 void TextReader::SkipLine(Where where) {

@@ -18,15 +18,20 @@ inline constexpr size_t kTextLineLimit = 255;  // characters of a line that are 
 class TextReader {
  public:
   using Where = std::source_location;
-  static constexpr size_t kBlockSize = 256 * 1024;
+  static constexpr size_t kBlockSize = 64 * 1024;  // stays in the cache while it is scanned
 
   void Open(const std::string& name, Where where = Where::current());  // read access
   void Close(Where where = Where::current());
 
   // True at the physical end and in front of a Ctrl-Z.
-  bool AtEnd(Where where = Where::current());
+  bool AtEnd(Where where = Where::current()) {
+    return next_ < end_ ? buffer_[next_] == kCtrlZ : AtEndAfterFill(where);
+  }
   // One line: its first 255 characters are kept, the rest of it is skipped.
   void ReadLine(std::string& line, Where where = Where::current());
+  // The same line without copying where it can: the view points into the read buffer (or
+  // into scratch) and holds until the next read.
+  std::string_view ReadLineView(std::string& scratch, Where where = Where::current());
   // Skips to the start of the next line.
   void SkipLine(Where where = Where::current());
   // The next character; Ctrl-Z at the end.
@@ -36,13 +41,16 @@ class TextReader {
   int ReadInteger(Where where = Where::current());
 
  private:
-  bool Fill(Where where);  // false at the physical end
+  bool Fill(Where where) { return next_ < end_ || Refill(where); }  // false at the end
+  bool Refill(Where where);
+  bool AtEndAfterFill(Where where);
   void SkipLfAfterCr(Where where);
 
   HostFile file_;
   std::unique_ptr<uint8_t[]> buffer_;
   size_t next_ = 0;
   size_t end_ = 0;
+  size_t first_ctrl_z_ = 0;  // of the buffer's bytes; end_ when there is none
   bool physical_end_ = false;
 };
 

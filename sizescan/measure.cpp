@@ -1,29 +1,83 @@
 #include "sizescan/measure.hpp"
 
+#include <array>
+#include <cstring>
+
 #include "sizescan/keyword_table.hpp"
 
 namespace pc::kolvar {
+namespace {
+
+constexpr auto kBlankOrQuote = [] {
+  std::array<bool, 256> table{};
+  table[' '] = true;
+  table['"'] = true;
+  return table;
+}();
+
+// Marks the bytes of chunk equal to the byte in pattern (repeated eight times); the lowest
+// mark is exact.
+inline uint64_t BytesEqual(uint64_t chunk, uint64_t pattern) {
+  uint64_t x = chunk ^ pattern;
+  return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// From position p on (1-based), the first position before last that holds a blank or a
+// double quote (only a quote inside quotes), or last. Eight characters at a time.
+int64_t NextExamined(const char* data, int64_t p, int64_t last, bool outside_quotes) {
+  while (p + 8 <= last) {
+    uint64_t chunk;
+    std::memcpy(&chunk, data + p - 1, 8);
+    uint64_t marks = BytesEqual(chunk, 0x2222222222222222ull);
+    if (outside_quotes) marks |= BytesEqual(chunk, 0x2020202020202020ull);
+    if (marks) return p + __builtin_ctzll(marks) / 8;
+    p += 8;
+  }
+  if (outside_quotes) {
+    while (p < last && !kBlankOrQuote[static_cast<uint8_t>(data[p - 1])]) ++p;
+  } else {
+    while (p < last && data[p - 1] != '"') ++p;
+  }
+  return p;
+}
+
+}  // namespace
 
 std::string_view LineNumberText(std::string_view line) {
-  size_t blank = line.find(' ');
-  size_t length = blank == std::string_view::npos ? line.size() : blank;
-  return line.substr(0, std::min(length, kLineNumberTextLimit));
+  size_t limit = std::min(line.size(), kLineNumberTextLimit);
+  if (line.size() >= 8) {
+    // The first blank among the first eight characters, all eight looked at together.
+    uint64_t chunk;
+    std::memcpy(&chunk, line.data(), 8);
+    uint64_t blanks = chunk ^ 0x2020202020202020ull;
+    blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
+    size_t first = blanks ? static_cast<size_t>(__builtin_ctzll(blanks)) / 8 : 8;
+    return line.substr(0, std::min(first, limit));
+  }
+  size_t length = 0;
+  while (length < limit && line[length] != ' ') ++length;
+  return line.substr(0, length);
 }
 
 LineSize MeasureLine(std::string_view line) {
   const KeywordTable& keywords = Keywords();
   std::string_view text = line.substr(LineNumberText(line).size());
   const int64_t length = static_cast<int64_t>(text.size());
+  // The scan examines positions 1 to L - 1 (1-based); for L of 0, 1 or 2 only position 1.
+  // Only a blank (a keyword may start there) or a double quote changes anything, so the
+  // scan jumps from one of them to the next; position 1 is always examined.
+  const int64_t last = length - 1 > 1 ? length - 1 : 1;
   LineSize size;
   int64_t line_bytes = length;
   size.bytes = 4;
   bool outside_quotes = true;
-  int64_t p = 0;  // 1-based position in text
-  do {
-    ++p;
+  int64_t p = 1;
+  for (;;) {
     bool matched_here = false;
-    if (p <= length && text[p - 1] == '"') outside_quotes = !outside_quotes;
-    if (outside_quotes) {
+    char c = p <= length ? text[p - 1] : '\0';
+    if (c == '"') outside_quotes = !outside_quotes;
+    // A keyword starts with a blank and an upper-case letter.
+    if (outside_quotes && c == ' ' && p < length && text[p] >= 'A' && text[p] <= 'Z') {
       // Entries are tried in table order; after a match the search goes on with the next
       // entry at the keyword's closing blank, so only a later entry can chain on.
       int first_allowed = 0;
@@ -40,30 +94,37 @@ LineSize MeasureLine(std::string_view line) {
       }
     }
     if (p == 1 && !matched_here) --line_bytes;  // the blank after the line number
-  } while (p < length - 1);
+    if (p >= last) break;
+    // On to the next blank or quote that the scan would examine.
+    ++p;
+    p = NextExamined(text.data(), p, last, outside_quotes);
+  }
   size.bytes += line_bytes;
   return size;
 }
 
 LineNumbers CollectLineNumbers(TextReader& file) {
   LineNumbers numbers;
-  std::string line;
+  std::string scratch;
+  // The last line's number text, kept in a fixed cell: no string work per line.
+  char last[kLineNumberTextLimit];
+  size_t last_length = 0;
   while (!file.AtEnd()) {
-    file.ReadLine(line);
-    std::string_view number = LineNumberText(line);
+    std::string_view number = LineNumberText(file.ReadLineView(scratch));
     if (numbers.line_count == 0) numbers.first.assign(number);
-    numbers.last.assign(number);
+    std::memcpy(last, number.data(), number.size());
+    last_length = number.size();
     ++numbers.line_count;
   }
+  numbers.last.assign(last, last_length);
   return numbers;
 }
 
 FileSize MeasureFile(TextReader& file) {
   FileSize total;
-  std::string line;
+  std::string scratch;
   while (!file.AtEnd()) {
-    file.ReadLine(line);
-    LineSize size = MeasureLine(line);
+    LineSize size = MeasureLine(file.ReadLineView(scratch));
     total.program_size += size.bytes;
     total.command_count += size.commands;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "sizescan/keyword_table.hpp"
@@ -32,7 +33,7 @@ TEST(MeasureLine, SizeModelTable) {
       {"100PRINT A", 6, 0},
       {"10 REM A PRINT B", 10, 2},
       {"10 PRINT \" TO \"", 12, 1},  // TO inside the string is not a keyword
-      {"10 print A", 11, 0},          // lower case counts one byte a character
+      {"10 print A", 11, 0},         // lower case counts one byte a character
       {"10 REM HALLO", 11, 1},
       {"20 GOTO 10", 8, 1},
       {"10 A$=\"X\":PRINT A$", 19, 0},  // no blank before PRINT: not recognised
@@ -63,7 +64,7 @@ TEST(LineNumberText, FirstBlankEndsItAndSevenCharactersAreKept) {
   EXPECT_EQ(LineNumberText("100PRINT A"), "100PRIN");
   EXPECT_EQ(LineNumberText(" PRINT A"), "");
   EXPECT_EQ(LineNumberText("10\tPRINT A"), "10\tPRIN");
-  EXPECT_EQ(LineNumberText("123"), "123");          // no blank: the whole line
+  EXPECT_EQ(LineNumberText("123"), "123");  // no blank: the whole line
   EXPECT_EQ(LineNumberText("123456789"), "1234567");
 }
 
@@ -89,6 +90,50 @@ TEST(KeywordTable, ChainingFollowsTableOrder) {
   EXPECT_EQ(MeasureLine("10 PRINT USING A").commands, 1);
   // A chain of three in rising table order all count; the shared blanks go once per keyword.
   EXPECT_EQ(MeasureLine("10 A TO STEP THEN B").commands, 3);
+}
+
+// The measure exactly as the rules read, trying all 125 entries at every position.
+LineSize LiteralMeasure(std::string_view line) {
+  const KeywordTable& table = Keywords();
+  std::string_view text = line.substr(LineNumberText(line).size());
+  int64_t length = static_cast<int64_t>(text.size());
+  int64_t line_bytes = length, bytes = 4, commands = 0, p = 0;
+  bool outside = true;
+  do {
+    ++p;
+    bool matched = false;
+    if (p <= length && text[p - 1] == '"') outside = !outside;
+    if (outside) {
+      for (int k = 0; k < kKeywordCount; ++k) {
+        int64_t m = static_cast<int64_t>(table.Entry(k).size());
+        if (m <= length - p + 1 && text.substr(p - 1, m) == table.Entry(k)) {
+          bytes += 2;
+          line_bytes -= m;
+          p += m - 1;
+          ++commands;
+          matched = true;
+        }
+      }
+    }
+    if (p == 1 && !matched) --line_bytes;
+  } while (!(p >= length - 1));
+  return {bytes + line_bytes, commands};
+}
+
+TEST(MeasureLine, RandomLinesMatchTheLiteralRules) {
+  const char* pieces[] = {" ",      " ",    "\"",    "A",     "10",    "PRINT", "THEN",
+                          "TO",     "STEP", "GOTO",  "USING", "OPEN$", "OPEN",  "LF",
+                          "LFILES", "REM",  "print", "\t",    ":"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line = round % 3 ? "10" : "";
+    size_t count = random() % 14;
+    for (size_t i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
+    LineSize fast = MeasureLine(line);
+    LineSize literal = LiteralMeasure(line);
+    ASSERT_EQ(fast.bytes, literal.bytes) << "[" << line << "]";
+    ASSERT_EQ(fast.commands, literal.commands) << "[" << line << "]";
+  }
 }
 
 }  // namespace
