@@ -15,7 +15,7 @@ namespace pc {
 class RecordFile {
  public:
   using Where = std::source_location;
-  static constexpr size_t kBlockSize = 256 * 1024;
+  static constexpr size_t kBlockSize = 64 * 1024;  // stays in the cache while it is worked on
 
   RecordFile() = default;
   RecordFile(RecordFile&&) noexcept = default;
