@@ -1,4 +1,7 @@
 #include <poll.h>
+#if __has_include(<sys/prctl.h>)
+#include <sys/prctl.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,7 +50,16 @@ struct HostConsole::SavedTerminal {
 
 HostConsole* ActiveHostConsole() { return active_console; }
 
+// A wait that rests until the end of a character must wake close to it: the default timer
+// slack of 50 microseconds is 5 % of a character at 9600 baud.
+void ReduceTimerSlack() {
+#ifdef PR_SET_TIMERSLACK
+  ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+#endif
+}
+
 HostConsole::HostConsole() {
+  ReduceTimerSlack();
   screen_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
   keyboard_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
   if (keyboard_is_terminal_) {
