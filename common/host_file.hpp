@@ -3,8 +3,8 @@
 // used whole; nothing is cut.
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <string>
+#include "common/source_site.hpp"
 
 namespace pc {
 
@@ -25,17 +25,17 @@ class HostFile {
 
   // Opens or returns the host's errno value without stopping the run.
   int TryOpen(const std::string& name, FileAccess access);
-  void Open(const std::string& name, FileAccess access, std::source_location where);
+  void Open(const std::string& name, FileAccess access, SourceSite where);
 
   bool IsOpen() const { return handle_ >= 0; }
   // Reads up to count bytes; fewer only at the end of the file.
-  size_t Read(uint8_t* bytes, size_t count, std::source_location where);
-  size_t ReadAt(int64_t offset, uint8_t* bytes, size_t count, std::source_location where);
-  void WriteAll(const uint8_t* bytes, size_t count, std::source_location where);
-  int64_t Length(std::source_location where) const;
-  void Truncate(int64_t length, std::source_location where);
-  void SeekToEnd(std::source_location where);
-  void Close(std::source_location where);
+  size_t Read(uint8_t* bytes, size_t count, SourceSite where);
+  size_t ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where);
+  void WriteAll(const uint8_t* bytes, size_t count, SourceSite where);
+  int64_t Length(SourceSite where) const;
+  void Truncate(int64_t length, SourceSite where);
+  void SeekToEnd(SourceSite where);
+  void Close(SourceSite where);
 
   // Device and inode: the file's identity on the host.
   struct Identity {
@@ -43,8 +43,8 @@ class HostFile {
     uint64_t inode = 0;
     bool operator==(const Identity&) const = default;
   };
-  Identity GetIdentity(std::source_location where) const;
-  uint32_t PermissionBits(std::source_location where) const;
+  Identity GetIdentity(SourceSite where) const;
+  uint32_t PermissionBits(SourceSite where) const;
 
  private:
   int handle_ = -1;

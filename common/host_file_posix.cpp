@@ -52,13 +52,13 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   return 0;
 }
 
-void HostFile::Open(const std::string& name, FileAccess access, std::source_location where) {
+void HostFile::Open(const std::string& name, FileAccess access, SourceSite where) {
   CheckStop();
   int error = TryOpen(name, access);
   if (error != 0) ThrowIoError(error, where);
 }
 
-size_t HostFile::Read(uint8_t* bytes, size_t count, std::source_location where) {
+size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {
     ssize_t got = ::read(handle_, bytes + done, count - done);
@@ -75,7 +75,7 @@ size_t HostFile::Read(uint8_t* bytes, size_t count, std::source_location where) 
   return done;
 }
 
-size_t HostFile::ReadAt(int64_t offset, uint8_t* bytes, size_t count, std::source_location where) {
+size_t HostFile::ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {
     ssize_t got = ::pread(handle_, bytes + done, count - done, offset + static_cast<off_t>(done));
@@ -89,7 +89,7 @@ size_t HostFile::ReadAt(int64_t offset, uint8_t* bytes, size_t count, std::sourc
   return done;
 }
 
-void HostFile::WriteAll(const uint8_t* bytes, size_t count, std::source_location where) {
+void HostFile::WriteAll(const uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {
     ssize_t put = ::write(handle_, bytes + done, count - done);
@@ -102,34 +102,34 @@ void HostFile::WriteAll(const uint8_t* bytes, size_t count, std::source_location
   }
 }
 
-int64_t HostFile::Length(std::source_location where) const {
+int64_t HostFile::Length(SourceSite where) const {
   struct stat info {};
   if (::fstat(handle_, &info) != 0) ThrowIoError(errno, where);
   return S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : 0;
 }
 
-void HostFile::Truncate(int64_t length, std::source_location where) {
+void HostFile::Truncate(int64_t length, SourceSite where) {
   if (::ftruncate(handle_, static_cast<off_t>(length)) != 0) ThrowIoError(errno, where);
 }
 
-void HostFile::SeekToEnd(std::source_location where) {
+void HostFile::SeekToEnd(SourceSite where) {
   if (::lseek(handle_, 0, SEEK_END) < 0 && errno != ESPIPE) ThrowIoError(errno, where);
 }
 
-void HostFile::Close(std::source_location where) {
+void HostFile::Close(SourceSite where) {
   if (handle_ < 0) return;
   int fd = handle_;
   handle_ = -1;
   if (::close(fd) != 0 && errno != EINTR) ThrowIoError(errno, where);
 }
 
-HostFile::Identity HostFile::GetIdentity(std::source_location where) const {
+HostFile::Identity HostFile::GetIdentity(SourceSite where) const {
   struct stat info {};
   if (::fstat(handle_, &info) != 0) ThrowIoError(errno, where);
   return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-uint32_t HostFile::PermissionBits(std::source_location where) const {
+uint32_t HostFile::PermissionBits(SourceSite where) const {
   struct stat info {};
   if (::fstat(handle_, &info) != 0) ThrowIoError(errno, where);
   return static_cast<uint32_t>(info.st_mode & 07777);

@@ -106,7 +106,9 @@ int AltScan(uint8_t c) {
   }
 }
 
-bool IsFinalByte(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+bool IsFinalByte(uint8_t c) {
+  return c >= 0x40 && c <= 0x7E;
+}
 
 }  // namespace
 
@@ -132,6 +134,8 @@ void KeyDecoder::FeedByte(uint8_t byte) {
       partial_[partial_length_++] = byte;
     } else if (byte == 127 || byte == 8) {
       keys_.push_back(8);
+    } else if (byte == 0) {
+      PushSpecial(3);  // Ctrl-@ is a special key on the PC (0, 3), never a lone 0
     } else {
       keys_.push_back(byte);
     }
@@ -180,7 +184,8 @@ void KeyDecoder::FinishSequence() {
   int parameter_count = 0;
   if (introducer == '[') {
     if (length >= 2 && body[0] == '[') {  // Linux console F1 to F5
-      if (final_byte >= 'A' && final_byte <= 'E') PushSpecial(FunctionScan(final_byte - 'A' + 1, kPlain));
+      if (final_byte >= 'A' && final_byte <= 'E')
+        PushSpecial(FunctionScan(final_byte - 'A' + 1, kPlain));
       return;
     }
     int value = 0;

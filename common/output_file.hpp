@@ -3,8 +3,8 @@
 // inode: a link, or a name that differs only in letter case on such a file system), the
 // conversion goes to a temporary file beside it, which takes the input's place only once the
 // conversion is complete; until then, and on every failure, the input stays as it was.
-#include <source_location>
 #include <string>
+#include "common/source_site.hpp"
 
 #include "common/record_file.hpp"
 
@@ -12,7 +12,7 @@ namespace pc {
 
 class OutputFile {
  public:
-  using Where = std::source_location;
+  using Where = SourceSite;
 
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;

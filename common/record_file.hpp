@@ -4,9 +4,9 @@
 // byte at a time, and a block interface lets the fast paths work on many bytes at once.
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <span>
 #include <string>
+#include "common/source_site.hpp"
 
 #include "common/host_file.hpp"
 
@@ -14,7 +14,7 @@ namespace pc {
 
 class RecordFile {
  public:
-  using Where = std::source_location;
+  using Where = SourceSite;
   static constexpr size_t kBlockSize = 64 * 1024;  // stays in the cache while it is worked on
 
   RecordFile() = default;

@@ -25,9 +25,8 @@ std::string FormatRunError(const RunError& error) {
   return text;
 }
 
-void ThrowRunError(int code, std::source_location where) {
-  throw RunError{code, SourceFileNumber(where.file_name()),
-                 static_cast<uint16_t>(where.line())};
+void ThrowRunError(int code, SourceSite where) {
+  throw RunError{code, SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())};
 }
 
 int RunErrorCodeFor(int errno_value) {
@@ -60,7 +59,7 @@ int RunErrorCodeFor(int errno_value) {
   }
 }
 
-void ThrowIoError(int errno_value, std::source_location where) {
+void ThrowIoError(int errno_value, SourceSite where) {
   ThrowRunError(RunErrorCodeFor(errno_value), where);
 }
 

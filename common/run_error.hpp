@@ -3,27 +3,26 @@
 // termination signal (Terminated). Each is thrown and caught in main, so unwinding runs the
 // destructors that give back the serial port, flush files and restore the terminal.
 #include <cstdint>
-#include <source_location>
 #include <string>
+#include "common/source_site.hpp"
 
 namespace pc {
 
 struct RunError {
-  int code;           // the run-time error code, also the exit code
-  uint16_t segment;   // names the source file of the failing call site
-  uint16_t offset;    // the line of the failing call site
+  int code;          // the run-time error code, also the exit code
+  uint16_t segment;  // names the source file of the failing call site
+  uint16_t offset;   // the line of the failing call site
 };
 
 // "Runtime error NNN at SSSS:OOOO."
 std::string FormatRunError(const RunError& error);
 
-[[noreturn]] void ThrowRunError(int code,
-                                std::source_location where = std::source_location::current());
+[[noreturn]] void ThrowRunError(int code, SourceSite where = SourceSite::current());
 
 // Maps a host errno value onto the run-time error codes.
 int RunErrorCodeFor(int errno_value);
 
-[[noreturn]] void ThrowIoError(int errno_value, std::source_location where);
+[[noreturn]] void ThrowIoError(int errno_value, SourceSite where);
 
 // Run-time error codes used by name.
 inline constexpr int kErrFileNotFound = 2;

@@ -48,7 +48,9 @@ struct HostConsole::SavedTerminal {
   termios program{};
 };
 
-HostConsole* ActiveHostConsole() { return active_console; }
+HostConsole* ActiveHostConsole() {
+  return active_console;
+}
 
 // A wait that rests until the end of a character must wake close to it: the default timer
 // slack of 50 microseconds is 5 % of a character at 9600 baud.
@@ -113,7 +115,7 @@ void HostConsole::WriteText(std::string_view text) {
         CheckStop();
         continue;
       }
-      ThrowIoError(errno, std::source_location::current());
+      ThrowIoError(errno, SourceSite::current());
     }
     done += static_cast<size_t>(put);
   }
@@ -222,7 +224,9 @@ void SleepFor(std::chrono::microseconds duration) {
 
 }  // namespace
 
-void HostConsole::Pause(std::chrono::milliseconds duration) { SleepFor(duration); }
+void HostConsole::Pause(std::chrono::milliseconds duration) {
+  SleepFor(duration);
+}
 
 bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
   CheckStop();

@@ -100,28 +100,25 @@ char TextReader::ReadChar(Where where) {
 
 int TextReader::ReadInteger(Where where) {
   while (!AtEnd(where) && buffer_[next_] <= 32) ++next_;
-  std::string run;
-  while (!AtEnd(where) && buffer_[next_] > 32) {
-    if (run.size() < 64) run.push_back(static_cast<char>(buffer_[next_]));
-    ++next_;
-  }
-  if (run.empty()) return 0;
-  size_t i = 0;
-  bool negative = false;
-  if (run[0] == '+' || run[0] == '-') {
-    negative = run[0] == '-';
-    i = 1;
-  }
-  if (i == run.size()) ThrowRunError(kErrInvalidNumber, where);
+  // The run of characters above 32, judged as it is read, however long it is.
+  bool any = false, negative = false, digits = false, valid = true;
   int32_t value = 0;
-  for (; i < run.size(); ++i) {
-    char c = run[i];
-    if (c < '0' || c > '9') ThrowRunError(kErrInvalidNumber, where);
-    value = value * 10 + (c - '0');
-    if (value > 32768) ThrowRunError(kErrInvalidNumber, where);
+  while (!AtEnd(where) && buffer_[next_] > 32) {
+    char c = static_cast<char>(buffer_[next_++]);
+    if (!any && (c == '+' || c == '-')) {
+      negative = c == '-';
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (value <= 32768) value = value * 10 + (c - '0');
+    } else {
+      valid = false;
+    }
+    any = true;
   }
+  if (!any) return 0;
+  if (!valid || !digits) ThrowRunError(kErrInvalidNumber, where);
   if (negative) value = -value;
-  if (value > 32767) ThrowRunError(kErrInvalidNumber, where);
+  if (value < -32768 || value > 32767) ThrowRunError(kErrInvalidNumber, where);
   return value;
 }
 

@@ -4,9 +4,9 @@
 // CR LF line ends.
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
+#include "common/source_site.hpp"
 
 #include "common/bytes.hpp"
 #include "common/host_file.hpp"
@@ -17,7 +17,7 @@ inline constexpr size_t kTextLineLimit = 255;  // characters of a line that are 
 
 class TextReader {
  public:
-  using Where = std::source_location;
+  using Where = SourceSite;
   static constexpr size_t kBlockSize = 64 * 1024;  // stays in the cache while it is scanned
 
   void Open(const std::string& name, Where where = Where::current());  // read access
@@ -56,7 +56,7 @@ class TextReader {
 
 class TextWriter {
  public:
-  using Where = std::source_location;
+  using Where = SourceSite;
 
   TextWriter() = default;
   TextWriter(TextWriter&&) noexcept = default;

@@ -7,6 +7,7 @@
 
 #include "common/record_file.hpp"
 #include "crstrip/strip.hpp"
+#include "tests/reference_rules.hpp"
 #include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 
@@ -18,28 +19,6 @@ using testing::ReadFile;
 using testing::ScriptedConsole;
 using testing::TempDir;
 using testing::WriteFile;
-
-// The pass rule one byte at a time.
-std::string PlainStrip(const std::string& bytes, int* dots) {
-  std::string out;
-  size_t i = 0;
-  int64_t passes = 0;
-  *dots = 0;
-  while (i < bytes.size()) {
-    ++passes;
-    out += bytes[i++];
-    while (i < bytes.size()) {
-      char c = bytes[i++];
-      if (c == '\r') break;
-      out += c;
-    }
-    if (static_cast<double>(passes) >= static_cast<double>(bytes.size()) / 20.0) {
-      ++*dots;
-      passes = 0;
-    }
-  }
-  return out;
-}
 
 std::string Strip(const std::string& bytes, int* dots) {
   WriteFile("in", bytes);
@@ -87,7 +66,7 @@ TEST(StripCarriageReturns, RandomBytesMatchThePlainLoop) {
     for (char& c : bytes) c = random() % 4 == 0 ? '\r' : static_cast<char>(random() % 256);
     int dots = 0;
     int want_dots = 0;
-    EXPECT_EQ(Strip(bytes, &dots), PlainStrip(bytes, &want_dots)) << round;
+    EXPECT_EQ(Strip(bytes, &dots), reference::StripCarriageReturns(bytes, &want_dots)) << round;
     EXPECT_EQ(dots, want_dots) << round;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/bytes.hpp"
+#include "tests/reference_rules.hpp"
 #include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 
@@ -16,47 +17,6 @@ using testing::ReadFile;
 using testing::ScriptedConsole;
 using testing::TempDir;
 using testing::WriteFile;
-
-// The rules one byte at a time, as plainly as they can be written, to hold the block
-// implementation against.
-LineEndingKind PlainDetect(const std::string& bytes) {
-  uint8_t previous = 0;
-  LineEndingKind kind = LineEndingKind::kUndecided;
-  for (char c : bytes) {
-    uint8_t current = static_cast<uint8_t>(c);
-    if (current == kLf && previous == kCr) {
-      kind = LineEndingKind::kCrLf;
-    } else if (current != kLf && previous == kCr) {
-      kind = LineEndingKind::kCrAlone;
-    } else if (current == kLf && previous != kCr) {
-      kind = LineEndingKind::kLfAlone;
-    }
-    previous = current;
-    if (kind != LineEndingKind::kUndecided) break;
-  }
-  return kind;
-}
-
-std::string PlainConvert(const std::string& bytes, LineEndingKind kind, int* dots) {
-  std::string out;
-  int64_t count = 0;
-  *dots = 0;
-  for (char c : bytes) {
-    ++count;
-    if (kind == LineEndingKind::kCrAlone && c == '\r') {
-      out += "\r\n";
-    } else if (kind == LineEndingKind::kLfAlone && c == '\n') {
-      out += "\r\n";
-    } else if (!(kind == LineEndingKind::kCrLf && c == '\n')) {
-      out += c;
-    }
-    if (static_cast<double>(count) >= static_cast<double>(bytes.size()) / 10.0) {
-      ++*dots;
-      count = 0;
-    }
-  }
-  return out;
-}
 
 struct Converted {
   LineEndingKind kind;
@@ -97,9 +57,9 @@ TEST(LineEndings, RandomBytesMatchThePlainOneByteLoop) {
     }
     ScriptedConsole console;
     Converted got = Convert(bytes, console);
-    EXPECT_EQ(got.kind, PlainDetect(bytes)) << round;
+    EXPECT_EQ(got.kind, reference::DetectLineEndingKind(bytes)) << round;
     int dots = 0;
-    std::string want = PlainConvert(bytes, got.kind, &dots);
+    std::string want = reference::ConvertLineEndings(bytes, got.kind, &dots);
     EXPECT_EQ(got.output, want) << round;
     EXPECT_EQ(got.dots, dots) << round << " size " << size;
   }

@@ -39,6 +39,7 @@ KeywordTable::KeywordTable() {
     while (slot_index_[slot] >= 0) slot = (slot + 1) % kSlots;
     slot_key_[slot] = key;
     slot_index_[slot] = static_cast<int8_t>(k);
+    slot_length_[slot] = static_cast<uint8_t>(word.size());
   }
 }
 

@@ -46,7 +46,8 @@ class KeywordTable {
     }
     for (size_t slot = SlotOf(key);; slot = (slot + 1) % kSlots) {
       if (slot_index_[slot] < 0) return -1;
-      if (slot_key_[slot] == key) return slot_index_[slot];
+      // The length too: a word with NUL characters would otherwise look like a shorter one.
+      if (slot_key_[slot] == key && slot_length_[slot] == length) return slot_index_[slot];
     }
   }
 
@@ -58,6 +59,7 @@ class KeywordTable {
   std::array<std::string_view, kKeywordCount> entries_;
   uint64_t slot_key_[kSlots] = {};
   int8_t slot_index_[kSlots];
+  uint8_t slot_length_[kSlots] = {};
 };
 
 // The table, built once before the program starts.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sizescan/keyword_table.hpp"
+#include "tests/reference_rules.hpp"
 
 namespace pc::kolvar {
 namespace {
@@ -54,6 +55,13 @@ TEST(MeasureLine, ShortAndEmptyRestsExamineOnlyPositionOne) {
   EXPECT_EQ(MeasureLine("10 A").bytes, 5);
 }
 
+TEST(MeasureLine, NulCharactersAreOrdinaryCharacters) {
+  // IF followed by NULs is no keyword, though NULs pad the short keywords in the table.
+  LineSize size = MeasureLine(std::string_view("10 IF\0\0 A B", 11));
+  EXPECT_EQ(size.bytes, 12);
+  EXPECT_EQ(size.commands, 0);
+}
+
 TEST(MeasureLine, QuotesSwitchRecognitionOffUntilTheirClose) {
   EXPECT_EQ(MeasureLine("10 PRINT \"A\" PRINT B").commands, 2);
   EXPECT_EQ(MeasureLine("10 PRINT \"A PRINT B").commands, 1);
@@ -92,34 +100,6 @@ TEST(KeywordTable, ChainingFollowsTableOrder) {
   EXPECT_EQ(MeasureLine("10 A TO STEP THEN B").commands, 3);
 }
 
-// The measure exactly as the rules read, trying all 125 entries at every position.
-LineSize LiteralMeasure(std::string_view line) {
-  const KeywordTable& table = Keywords();
-  std::string_view text = line.substr(LineNumberText(line).size());
-  int64_t length = static_cast<int64_t>(text.size());
-  int64_t line_bytes = length, bytes = 4, commands = 0, p = 0;
-  bool outside = true;
-  do {
-    ++p;
-    bool matched = false;
-    if (p <= length && text[p - 1] == '"') outside = !outside;
-    if (outside) {
-      for (int k = 0; k < kKeywordCount; ++k) {
-        int64_t m = static_cast<int64_t>(table.Entry(k).size());
-        if (m <= length - p + 1 && text.substr(p - 1, m) == table.Entry(k)) {
-          bytes += 2;
-          line_bytes -= m;
-          p += m - 1;
-          ++commands;
-          matched = true;
-        }
-      }
-    }
-    if (p == 1 && !matched) --line_bytes;
-  } while (!(p >= length - 1));
-  return {bytes + line_bytes, commands};
-}
-
 TEST(MeasureLine, RandomLinesMatchTheLiteralRules) {
   const char* pieces[] = {" ",      " ",    "\"",    "A",     "10",    "PRINT", "THEN",
                           "TO",     "STEP", "GOTO",  "USING", "OPEN$", "OPEN",  "LF",
@@ -130,7 +110,7 @@ TEST(MeasureLine, RandomLinesMatchTheLiteralRules) {
     size_t count = random() % 14;
     for (size_t i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
     LineSize fast = MeasureLine(line);
-    LineSize literal = LiteralMeasure(line);
+    LineSize literal = reference::MeasureLine(line);
     ASSERT_EQ(fast.bytes, literal.bytes) << "[" << line << "]";
     ASSERT_EQ(fast.commands, literal.commands) << "[" << line << "]";
   }

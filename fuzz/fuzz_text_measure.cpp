@@ -1,0 +1,32 @@
+// The text file reader and the size scanner's measure of a line: the lines read are those of
+// the plain rules, and the fast measure equals the literal one on every line.
+#include <string>
+
+#include "common/run_error.hpp"
+#include "common/text_file.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "sizescan/measure.hpp"
+#include "tests/reference_rules.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace pc;
+  fuzz::WriteInput("fuzz_text.in", data, size);
+  std::vector<std::string> want = reference::TextLines({reinterpret_cast<const char*>(data), size});
+  TextReader reader;
+  reader.Open("fuzz_text.in");
+  std::string scratch;
+  size_t index = 0;
+  while (!reader.AtEnd()) {
+    std::string_view line = reader.ReadLineView(scratch);
+    fuzz::Require(index < want.size(), "more lines than the rules give");
+    fuzz::Require(line == want[index], "a line differs from the rules");
+    kolvar::LineSize fast = kolvar::MeasureLine(line);
+    kolvar::LineSize literal = reference::MeasureLine(line);
+    fuzz::Require(fast.bytes == literal.bytes && fast.commands == literal.commands,
+                  "the measure differs from the literal rules");
+    ++index;
+  }
+  fuzz::Require(index == want.size(), "fewer lines than the rules give");
+  reader.Close();
+  return 0;
+}
