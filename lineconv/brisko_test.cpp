@@ -175,6 +175,22 @@ TEST(Brisko, KeyDuringConversionStopsItAndTheKeyAnswersTheNextQuestion) {
       << console.Screen();
 }
 
+TEST(Brisko, InputThatShrinksDuringTheConversionStopsWithError100) {
+  TempDir dir;
+  WriteFile("BIG.IN", "A\r" + std::string(300000, 'x'));
+  ScriptedConsole console;
+  int looks = 0;
+  // Another program cuts the file while the conversion has read only its first block (two
+  // dots of it).
+  console.on_keyboard_look = [&] {
+    if (++looks == 2) ::truncate("BIG.IN", 10);
+  };
+  Tool tool{console, {"BIG.IN"}};
+  EXPECT_EQ(GuardedRun(console, [&] { return RunBrisko(tool); }), 100);
+  EXPECT_NE(console.Screen().find("Generating BIG.BAS...Runtime error 100 at "), std::string::npos)
+      << console.Screen();
+}
+
 TEST(Brisko, UnwritableDirectoryStopsWithError5) {
   if (testing::RunningAsRoot()) GTEST_SKIP() << "root may write anywhere; see e2e";
   TempDir dir;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,9 +79,11 @@ bool PtyProcess::WaitFor(std::string_view text, std::chrono::milliseconds timeou
 int PtyProcess::Wait(std::chrono::milliseconds timeout) {
   auto until = std::chrono::steady_clock::now() + timeout;
   while (!reaped_) {
-    pid_t done = ::waitpid(pid_, &status_, WNOHANG);
+    rusage usage{};
+    pid_t done = ::wait4(pid_, &status_, WNOHANG, &usage);
     if (done == pid_) {
       reaped_ = true;
+      peak_kib_ = usage.ru_maxrss;
       break;
     }
     if (std::chrono::steady_clock::now() > until) {
@@ -98,7 +101,9 @@ int PtyProcess::Wait(std::chrono::milliseconds timeout) {
   return -1;
 }
 
-void PtyProcess::Signal(int signal_number) { ::kill(pid_, signal_number); }
+void PtyProcess::Signal(int signal_number) {
+  ::kill(pid_, signal_number);
+}
 
 termios PtyProcess::Attributes() const {
   termios settings{};

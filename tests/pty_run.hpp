@@ -33,6 +33,8 @@ class PtyProcess {
   termios Attributes() const;
 
   const std::string& Output() const { return output_; }
+  // The program's peak resident memory, known once Wait has seen it end.
+  long PeakKiB() const { return peak_kib_; }
   pid_t Pid() const { return pid_; }
 
  private:
@@ -42,6 +44,7 @@ class PtyProcess {
   pid_t pid_ = -1;
   bool reaped_ = false;
   int status_ = 0;
+  long peak_kib_ = 0;
   std::string output_;
 };
 
