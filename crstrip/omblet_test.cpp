@@ -10,6 +10,7 @@
 #include "tests/reference_rules.hpp"
 #include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
+#include "tests/tool_run.hpp"
 
 namespace pc::omblet {
 namespace {
@@ -71,22 +72,13 @@ TEST(StripCarriageReturns, RandomBytesMatchThePlainLoop) {
   }
 }
 
-struct OmbletRun {
-  int exit_code;
-  std::string screen;
-};
-
-OmbletRun RunOmbletWith(std::vector<std::string> arguments, std::string_view keys = {}) {
-  ScriptedConsole console;
-  console.Answer(keys);
-  Tool tool{console, std::move(arguments)};
-  int code = GuardedRun(console, [&] { return RunOmblet(tool); });
-  return {code, console.Screen()};
+testing::ToolRun RunOmbletWith(std::vector<std::string> arguments, std::string_view answers = {}) {
+  return testing::RunInProcess(RunOmblet, std::move(arguments), answers);
 }
 
 TEST(Omblet, WithoutArgumentsShowsTheSyntax) {
   TempDir dir;
-  OmbletRun run = RunOmbletWith({});
+  testing::ToolRun run = RunOmbletWith({});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.screen,
             "\fNothing to do! Syntax: OMBLET file [file2 [file3 (etc)]]\nomblet.exe \n");
@@ -97,7 +89,7 @@ TEST(Omblet, CopiesAsksAndSkips) {
   WriteFile("A.BAS", "10 A\r\n20 B\r\n");
   WriteFile("B.BAS", "10 A\r\n");
   WriteFile("B.txt", "old");
-  OmbletRun run = RunOmbletWith({"A.BAS", "NONE.BAS", "B.BAS", "B.BAS"}, "ny");
+  testing::ToolRun run = RunOmbletWith({"A.BAS", "NONE.BAS", "B.BAS", "B.BAS"}, "ny");
   EXPECT_EQ(run.screen,
             "\fomblet.exe A.BAS NONE.BAS B.BAS B.BAS \n"
             "Generating A.txt....done.\n"
@@ -114,7 +106,7 @@ TEST(Omblet, CopiesAsksAndSkips) {
 TEST(Omblet, InputThatIsItsOwnOutput) {
   TempDir dir;
   WriteFile("prog.txt", "10 A\r\n");
-  OmbletRun run = RunOmbletWith({"prog.txt"}, "y");
+  testing::ToolRun run = RunOmbletWith({"prog.txt"}, "y");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(ReadFile("prog.txt"), "10 A\n");
 }
@@ -123,7 +115,7 @@ TEST(Omblet, FullDiskKeepsTheInput) {
   TempDir dir;
   WriteFile("A.BAS", "10 A\r\n");
   ::symlink("/dev/full", "A.txt");
-  OmbletRun run = RunOmbletWith({"A.BAS"}, "y");
+  testing::ToolRun run = RunOmbletWith({"A.BAS"}, "y");
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_EQ(ReadFile("A.BAS"), "10 A\r\n");
 }

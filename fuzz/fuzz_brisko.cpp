@@ -27,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int dots = 0;
   std::string want = reference::ConvertLineEndings(bytes, kind, &dots);
-  RecordFile result;
-  result.Open("fuzz_brisko.out");
-  fuzz::Require(result.FileLength() == static_cast<int64_t>(want.size()), "output size differs");
-  for (char c : want) fuzz::Require(result.ReadRecord() == static_cast<uint8_t>(c), "byte differs");
+  fuzz::Require(fuzz::FileHolds("fuzz_brisko.out", want), "output differs");
   fuzz::Require(console.screen == std::string(static_cast<size_t>(dots), '.'), "dots differ");
   return 0;
 }

@@ -26,6 +26,18 @@ inline void Require(bool holds, const char* what) {
   }
 }
 
+// The file holds exactly these bytes.
+inline bool FileHolds(const char* name, std::string_view want) {
+  FILE* file = std::fopen(name, "rb");
+  if (!file) return false;
+  std::string got;
+  char bytes[65536];
+  size_t n;
+  while ((n = std::fread(bytes, 1, sizeof bytes, file)) > 0) got.append(bytes, n);
+  std::fclose(file);
+  return got == want;
+}
+
 class QuietConsole final : public Console {
  public:
   void WriteText(std::string_view text) override { screen.append(text); }

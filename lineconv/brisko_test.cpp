@@ -6,6 +6,7 @@
 
 #include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
+#include "tests/tool_run.hpp"
 
 namespace pc::brisko {
 namespace {
@@ -16,18 +17,8 @@ using testing::ScriptedConsole;
 using testing::TempDir;
 using testing::WriteFile;
 
-struct BriskoRun {
-  int exit_code;
-  std::string screen;
-};
-
-// answers: keys typed when the program waits for one (the name, the overwrite questions).
-BriskoRun RunBriskoWith(std::vector<std::string> arguments, std::string_view answers = {}) {
-  ScriptedConsole console;
-  console.Answer(answers);
-  Tool tool{console, std::move(arguments)};
-  int code = GuardedRun(console, [&] { return RunBrisko(tool); });
-  return {code, console.Screen()};
+testing::ToolRun RunBriskoWith(std::vector<std::string> arguments, std::string_view answers = {}) {
+  return testing::RunInProcess(RunBrisko, std::move(arguments), answers);
 }
 
 TEST(Brisko, ConvertsEachKindIntoItsCopy) {
@@ -35,7 +26,7 @@ TEST(Brisko, ConvertsEachKindIntoItsCopy) {
   WriteFile("DOS.TXT.IN", "10 A\r\n20 B\r\n");
   WriteFile("MAC.IN", "10 A\r20 B\r");
   WriteFile("UNIX.IN", "10 A\n20 B\n");
-  BriskoRun run = RunBriskoWith({"DOS.TXT.IN", "MAC.IN", "UNIX.IN"});
+  testing::ToolRun run = RunBriskoWith({"DOS.TXT.IN", "MAC.IN", "UNIX.IN"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.screen,
             "\fbrisko.exe DOS.TXT.IN MAC.IN UNIX.IN \n"
@@ -51,7 +42,7 @@ TEST(Brisko, NothingToConvertMakesNoOutput) {
   TempDir dir;
   WriteFile("FLAT.X", "10 PRINT A");
   WriteFile("LAST.X", "10 PRINT A\r");
-  BriskoRun run = RunBriskoWith({}, "FLAT.X\r");
+  testing::ToolRun run = RunBriskoWith({}, "FLAT.X\r");
   EXPECT_EQ(run.screen,
             "\fbrisko.exe Enter a file (maybe with path): FLAT.X\n"
             "There was nothing to convert in FLAT.X!\n");
@@ -63,7 +54,7 @@ TEST(Brisko, NothingToConvertMakesNoOutput) {
 
 TEST(Brisko, EmptyTypedNameAndMissingFiles) {
   TempDir dir;
-  BriskoRun run = RunBriskoWith({}, "\r");
+  testing::ToolRun run = RunBriskoWith({}, "\r");
   EXPECT_EQ(run.screen, "\fbrisko.exe Enter a file (maybe with path): \nFile  was not found!\n");
   EXPECT_EQ(run.exit_code, 0);
 }
@@ -72,7 +63,7 @@ TEST(Brisko, EmptyInputStopsWithError100) {
   TempDir dir;
   WriteFile("EMPTY.TXT", "");
   WriteFile("NEXT.TXT", "A\n");
-  BriskoRun run = RunBriskoWith({"EMPTY.TXT", "NEXT.TXT"});
+  testing::ToolRun run = RunBriskoWith({"EMPTY.TXT", "NEXT.TXT"});
   EXPECT_EQ(run.exit_code, 100);
   EXPECT_NE(run.screen.find(" \nRuntime error 100 at "), std::string::npos) << run.screen;
   EXPECT_FALSE(Exists("NEXT.BAS"));
@@ -85,7 +76,7 @@ TEST(Brisko, OverwritingLayoutsAndAnswers) {
   WriteFile("P.BAS", "old");
   WriteFile("Q.TXT", "old");
   // y for the BAS copy: dots on the announcement's line; y for the TXT copy: on the next.
-  BriskoRun run = RunBriskoWith({"P.IN", "Q.IN"}, "yy");
+  testing::ToolRun run = RunBriskoWith({"P.IN", "Q.IN"}, "yy");
   EXPECT_EQ(run.screen,
             "\fbrisko.exe P.IN Q.IN \n"
             "Overwrite file P.BAS (y/n/a)?\n"
@@ -125,7 +116,7 @@ TEST(Brisko, OutputThatIsTheInputItself) {
   RunBriskoWith({"PROG.BAS"}, "n");
   EXPECT_EQ(ReadFile("PROG.BAS"), "10 A\n20 B\n");
   // y: converted in full through a temporary file; a symbolic link still leads to it.
-  BriskoRun run = RunBriskoWith({"LINK.BAS"}, "y");
+  testing::ToolRun run = RunBriskoWith({"LINK.BAS"}, "y");
   EXPECT_EQ(run.screen,
             "\fbrisko.exe LINK.BAS \nOverwrite file LINK.BAS (y/n/a)?\n"
             "Overwriting LINK.BAS...........done.\n");
@@ -145,7 +136,7 @@ TEST(Brisko, FullDiskStopsWith101AndLeavesTheInput) {
   TempDir dir;
   WriteFile("P.IN", "A\rB\r");
   ::symlink("/dev/full", "P.BAS");
-  BriskoRun run = RunBriskoWith({"P.IN"}, "y");
+  testing::ToolRun run = RunBriskoWith({"P.IN"}, "y");
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_NE(run.screen.find("Runtime error 101 at "), std::string::npos);
   EXPECT_EQ(ReadFile("P.IN"), "A\rB\r");
@@ -197,7 +188,7 @@ TEST(Brisko, UnwritableDirectoryStopsWithError5) {
   ::mkdir("RO", 0755);
   WriteFile("RO/P.IN", "A\rB\r");
   ::chmod("RO", 0555);
-  BriskoRun run = RunBriskoWith({"RO/P.IN"});
+  testing::ToolRun run = RunBriskoWith({"RO/P.IN"});
   EXPECT_EQ(run.exit_code, 5);
 }
 

@@ -5,6 +5,7 @@
 #include "serial/pocket_computer.hpp"
 #include "serial/virtual_pc.hpp"
 #include "tests/scripted_console.hpp"
+#include "tests/tool_run.hpp"
 
 namespace pc::harlix {
 namespace {
@@ -20,21 +21,10 @@ constexpr const char* kIntro =
     "OPEN \"1200,N,8,1\"<ENTER> INPUT #1 I$<ENTER>\n"
     "\n";
 
-struct HarlixRig {
-  ManualClock clock;
-  PocketComputer com1;
-  PocketComputer com2;
-  serial::VirtualPc pc{com1, com2};
-  ScriptedConsole console{&clock};
-  int exit_code = -1;
-
-  explicit HarlixRig(PocketMode mode) : com1(clock, mode), com2(clock, mode) {}
-
+struct HarlixRig : testing::SerialRig {
+  explicit HarlixRig(PocketMode mode) : SerialRig(mode) {}
   std::string Run(std::string_view answers) {
-    console.Answer(answers);
-    Tool tool{console, {"ignored"}, &pc};
-    exit_code = GuardedRun(console, [&] { return RunHarlix(tool); });
-    return console.Screen();
+    return SerialRig::Run(RunHarlix, {"ignored"}, answers);
   }
 };
 

@@ -6,6 +6,7 @@
 #include "serial/virtual_pc.hpp"
 #include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
+#include "tests/tool_run.hpp"
 
 namespace pc::varnel {
 namespace {
@@ -18,23 +19,11 @@ using testing::ScriptedConsole;
 using testing::TempDir;
 using testing::WriteFile;
 
-// A varnel run against simulated pocket computers on COM1 and COM2, on a clock that only
-// moves when the program rests.
-struct VarnelRig {
-  ManualClock clock;
-  PocketComputer com1;
-  PocketComputer com2;
-  serial::VirtualPc pc{com1, com2};
-  ScriptedConsole console{&clock};
-  int exit_code = -1;
-
-  explicit VarnelRig(PocketMode mode = PocketMode::kLoadingProgram)
-      : com1(clock, mode), com2(clock, mode) {}
-
+// A varnel run against simulated pocket computers on COM1 and COM2.
+struct VarnelRig : testing::SerialRig {
+  explicit VarnelRig(PocketMode mode = PocketMode::kLoadingProgram) : SerialRig(mode) {}
   std::string Run(std::vector<std::string> arguments) {
-    Tool tool{console, std::move(arguments), &pc};
-    exit_code = GuardedRun(console, [&] { return RunVarnel(tool); });
-    return console.Screen();
+    return SerialRig::Run(RunVarnel, std::move(arguments));
   }
 };
 

@@ -10,42 +10,15 @@
 #include "serial/com_driver.hpp"
 #include "serial/scripted_line.hpp"
 #include "serial/virtual_pc.hpp"
+#include "tests/pty_pair.hpp"
 
 namespace pc::serial {
 namespace {
 
-// A pseudo-terminal pair: the program's side is the device, the test reads the other side.
-struct PtyPair {
-  int controller = -1;
-  int device = -1;
-  std::string device_name;
-  PtyPair() {
-    char name[128];
-    if (::openpty(&controller, &device, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-    device_name = name;
-  }
-  ~PtyPair() {
-    ::close(controller);
-    ::close(device);
-  }
-  std::string ReadAvailable(size_t want) {
-    std::string got;
-    while (got.size() < want) {
-      pollfd ready{controller, POLLIN, 0};
-      if (::poll(&ready, 1, 2000) <= 0) break;
-      char bytes[256];
-      ssize_t n = ::read(controller, bytes, sizeof bytes);
-      if (n <= 0) break;
-      got.append(bytes, static_cast<size_t>(n));
-    }
-    return got;
-  }
-};
+using testing::PtyPair;
 
 TEST(TtyLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
   PtyPair pty;
-  termios before{};
-  ASSERT_EQ(::tcgetattr(pty.device, &before), 0);
   {
     TtyLine com1("COM1", pty.device_name);
     ManualClock clock;
@@ -69,7 +42,7 @@ TEST(TtyLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
       while (pc.ComLineStatus(0) != PortReady) pc.Halt();
       driver.ComSend(static_cast<uint8_t>(c));
     }
-    EXPECT_EQ(pty.ReadAvailable(message.size()), message);
+    EXPECT_EQ(pty.Read(message.size()), message);
 
     // Bytes from the far side reach the receive ring.
     ASSERT_EQ(::write(pty.controller, "OK\r", 3), 3);
@@ -80,12 +53,7 @@ TEST(TtyLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
     EXPECT_EQ(driver.PortState(0).RxCount, 3);
     EXPECT_EQ(driver.PortState(0).RxRing[0], 'O');
   }
-  termios after{};
-  ASSERT_EQ(::tcgetattr(pty.device, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_TRUE(pty.DeviceSettingsAsBefore());
 }
 
 TEST(TtyLine, DeviceThatCannotBeOpenedIsAbsentHardware) {

@@ -8,6 +8,7 @@
 #include "common/run_error.hpp"
 #include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
+#include "tests/tool_run.hpp"
 
 namespace pc::kolvar {
 namespace {
@@ -17,23 +18,14 @@ using pc::testing::ScriptedConsole;
 using pc::testing::TempDir;
 using pc::testing::WriteFile;
 
-struct KolvarRun {
-  int exit_code;
-  std::string screen;
-};
-
-KolvarRun RunKolvarWith(std::vector<std::string> arguments, std::string_view keys = {}) {
-  ScriptedConsole console;
-  console.Type(keys);
-  Tool tool{console, std::move(arguments)};
-  int code = GuardedRun(console, [&] { return RunKolvar(tool); });
-  return {code, console.Screen()};
+testing::ToolRun RunKolvarWith(std::vector<std::string> arguments, std::string_view answers = {}) {
+  return testing::RunInProcess(RunKolvar, std::move(arguments), answers);
 }
 
 TEST(Kolvar, ReportsTwoLineProgramOnScreenAndInLog) {
   TempDir dir;
   WriteFile("PROG.TXT", "10 REM HALLO\r\n20 GOTO 10\r\n");
-  KolvarRun run = RunKolvarWith({"PROG.TXT"});
+  testing::ToolRun run = RunKolvarWith({"PROG.TXT"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.screen,
             "\fKolvar PROG.TXT \n"
@@ -42,15 +34,14 @@ TEST(Kolvar, ReportsTwoLineProgramOnScreenAndInLog) {
             "Last line: 20\n"
             "Scanning size... done: 19 bytes on PC-1360; 2 commands were detected!\n"
             "\n");
-  EXPECT_EQ(ReadFile("prglist.txt"),
-            "File: PROG.TXT, start line: 10, end line: 20, size: 19\r\n");
+  EXPECT_EQ(ReadFile("prglist.txt"), "File: PROG.TXT, start line: 10, end line: 20, size: 19\r\n");
 }
 
 TEST(Kolvar, MissingNameIsReportedAndTheNextIsScanned) {
   TempDir dir;
   WriteFile("B.BAS", "10 END\r");
   ::mkdir("DIR", 0755);
-  KolvarRun run = RunKolvarWith({"NOPE.BAS", "DIR", "B.BAS", "B.BAS"});
+  testing::ToolRun run = RunKolvarWith({"NOPE.BAS", "DIR", "B.BAS", "B.BAS"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.screen.find("File NOPE.BAS not found!\nFile DIR not found!\nB.BAS\n"),
             std::string::npos);
@@ -63,13 +54,13 @@ TEST(Kolvar, MissingNameIsReportedAndTheNextIsScanned) {
 TEST(Kolvar, TypedNameIsAskedOnTheBannerLine) {
   TempDir dir;
   WriteFile("my prog.txt", "10 PRINT A\r\n");
-  KolvarRun run = RunKolvarWith({}, "my prog.txt\r");
+  testing::ToolRun run = RunKolvarWith({}, "my prog.txt\r");
   EXPECT_EQ(run.screen.substr(0, 40), "\fKolvar Enter file: my prog.txt\nmy prog.");
 }
 
 TEST(Kolvar, EmptyTypedNameEndsSilentlyWithTheLogCreated) {
   TempDir dir;
-  KolvarRun run = RunKolvarWith({}, "\r");
+  testing::ToolRun run = RunKolvarWith({}, "\r");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.screen, "\fKolvar Enter file: ");
   EXPECT_EQ(ReadFile("prglist.txt"), "");
@@ -77,7 +68,7 @@ TEST(Kolvar, EmptyTypedNameEndsSilentlyWithTheLogCreated) {
 
 TEST(Kolvar, InputClosedBeforeAnyNameEndsLikeCtrlC) {
   TempDir dir;
-  KolvarRun run = RunKolvarWith({});  // the scripted keyboard has no key at all
+  testing::ToolRun run = RunKolvarWith({});  // the scripted keyboard has no key at all
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_EQ(run.screen, "\fKolvar Enter file: ^C\n");
 }
@@ -94,7 +85,7 @@ TEST(Kolvar, AppendsAfterCuttingAtCtrlZ) {
 TEST(Kolvar, EmptyFileShowsEmptyLineNumbers) {
   TempDir dir;
   WriteFile("EMPTY.BAS", "");
-  KolvarRun run = RunKolvarWith({"EMPTY.BAS"});
+  testing::ToolRun run = RunKolvarWith({"EMPTY.BAS"});
   EXPECT_NE(run.screen.find("First line: \nLast line: \nScanning size... done: 0 bytes on "
                             "PC-1360; 0 commands were detected!\n"),
             std::string::npos);
@@ -108,12 +99,14 @@ TEST(Kolvar, TextRulesOfTheReader) {
   for (int i = 0; i < 40; ++i) lf_only += std::to_string(10 * (i + 1)) + " PRINT A\n";
   WriteFile("LF.BAS", lf_only);
   // Ctrl-Z ends the file, and NUL bytes are ordinary characters.
-  WriteFile("Z.BAS", std::string("10 A\0B\r\n20 END \r\n\x1A" "30 END \r\n", 27));
+  WriteFile("Z.BAS", std::string("10 A\0B\r\n20 END \r\n\x1A"
+                                 "30 END \r\n",
+                                 27));
   // More than 501 lines, with the last line's number shown.
   std::string many;
   for (int i = 1; i <= 700; ++i) many += std::to_string(i) + " PRINT A\r\n";
   WriteFile("MANY.BAS", many);
-  KolvarRun run = RunKolvarWith({"LF.BAS", "Z.BAS", "MANY.BAS"});
+  testing::ToolRun run = RunKolvarWith({"LF.BAS", "Z.BAS", "MANY.BAS"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(ReadFile("prglist.txt"),
             "File: LF.BAS, start line: 10, end line: 10, size: 147\r\n"
@@ -125,7 +118,7 @@ TEST(Kolvar, LogOnFullDiskStopsWithError101) {
   TempDir dir;
   ASSERT_EQ(::symlink("/dev/full", "prglist.txt"), 0);
   WriteFile("A.BAS", "10 END\r\n");
-  KolvarRun run = RunKolvarWith({"A.BAS", "A.BAS"});
+  testing::ToolRun run = RunKolvarWith({"A.BAS", "A.BAS"});
   EXPECT_EQ(run.exit_code, 101);
   // The failing log write comes before the result line; the second file is never reached.
   size_t error = run.screen.find("Scanning size... Runtime error 101 at ");
@@ -138,7 +131,7 @@ TEST(Kolvar, ReadOnlyLogStopsWithError5BeforeTheBanner) {
   TempDir dir;
   WriteFile("prglist.txt", "kept\r\n");
   ::chmod("prglist.txt", 0444);
-  KolvarRun run = RunKolvarWith({"A.BAS"});
+  testing::ToolRun run = RunKolvarWith({"A.BAS"});
   EXPECT_EQ(run.exit_code, 5);
   EXPECT_EQ(run.screen.substr(0, 20), "\fRuntime error 005 a");
   EXPECT_EQ(ReadFile("prglist.txt"), "kept\r\n");

@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include "tests/pty_pair.hpp"
 #include "tests/pty_run.hpp"
 #include "tests/temp_dir.hpp"
 
@@ -18,42 +19,7 @@ namespace {
 const std::string kVarnel = PC_VARNEL;
 const std::string kHarlix = PC_HARLIX;
 
-// The device end is what the program opens as COM1; the test reads the other end.
-struct SerialDevice {
-  int controller = -1;
-  int device = -1;
-  std::string name;
-  termios original{};
-  SerialDevice() {
-    char path[128];
-    if (::openpty(&controller, &device, path, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-    name = path;
-    ::tcgetattr(device, &original);
-  }
-  ~SerialDevice() {
-    ::close(controller);
-    ::close(device);
-  }
-  std::string Read(size_t want) {
-    std::string got;
-    while (got.size() < want) {
-      pollfd ready{controller, POLLIN, 0};
-      if (::poll(&ready, 1, 5000) <= 0) break;
-      char bytes[512];
-      ssize_t n = ::read(controller, bytes, sizeof bytes);
-      if (n <= 0) break;
-      got.append(bytes, static_cast<size_t>(n));
-    }
-    return got;
-  }
-  bool SettingsAsBefore() const {
-    termios now{};
-    ::tcgetattr(device, &now);
-    return now.c_iflag == original.c_iflag && now.c_oflag == original.c_oflag &&
-           now.c_cflag == original.c_cflag && now.c_lflag == original.c_lflag &&
-           ::cfgetospeed(&now) == ::cfgetospeed(&original);
-  }
-};
+using SerialDevice = PtyPair;
 
 TEST(SerialBinaries, VarnelSendsTheFileInOrderAndGivesTheDeviceBack) {
   TempDir dir;
@@ -62,16 +28,16 @@ TEST(SerialBinaries, VarnelSendsTheFileInOrderAndGivesTheDeviceBack) {
   for (int line = 10; line <= 300; line += 10)
     program += std::to_string(line) + " PRINT \"LINE " + std::to_string(line) + "\"\r\n";
   WriteFile("PROG.BAS", program);
-  PtyProcess varnel({kVarnel, "PROG.BAS"}, {"COM1=" + com1.name});
+  PtyProcess varnel({kVarnel, "PROG.BAS"}, {"COM1=" + com1.device_name});
   EXPECT_EQ(com1.Read(program.size()), program);
   EXPECT_EQ(varnel.Wait(), 0);
-  EXPECT_NE(varnel.Output().find("COM1: " + com1.name + " has no modem lines; CTS and DCD are "
+  EXPECT_NE(varnel.Output().find("COM1: " + com1.device_name +
+                                 " has no modem lines; CTS and DCD are "
                                  "taken as on"),
             std::string::npos);
-  EXPECT_NE(varnel.Output().find("Sending file PROG.BAS..........fertig.\r\n"),
-            std::string::npos)
+  EXPECT_NE(varnel.Output().find("Sending file PROG.BAS..........fertig.\r\n"), std::string::npos)
       << varnel.Output();
-  EXPECT_TRUE(com1.SettingsAsBefore());
+  EXPECT_TRUE(com1.DeviceSettingsAsBefore());
   EXPECT_EQ(ReadFile("varnel.ini"), "1\r\n1200\r\n");
 }
 
@@ -95,16 +61,16 @@ TEST(SerialBinaries, VarnelSigtermWhileWaitingRestoresTheDevice) {
   SerialDevice com1;
   WriteFile("varnel.ini", "1\r\n9600\r\n");
   WriteFile("BIG.BAS", std::string(200000, 'x'));  // more than the device's queue holds
-  PtyProcess varnel({kVarnel, "BIG.BAS"}, {"COM1=" + com1.name});
+  PtyProcess varnel({kVarnel, "BIG.BAS"}, {"COM1=" + com1.device_name});
   ASSERT_TRUE(varnel.WaitFor("Sending file BIG.BAS."));
   varnel.Signal(SIGTERM);
   EXPECT_EQ(varnel.Wait(), 128 + SIGTERM);
-  EXPECT_TRUE(com1.SettingsAsBefore());
+  EXPECT_TRUE(com1.DeviceSettingsAsBefore());
 }
 
 TEST(SerialBinaries, HarlixOverAPseudoTerminal) {
   SerialDevice com1;
-  PtyProcess harlix({kHarlix}, {"COM1=" + com1.name});
+  PtyProcess harlix({kHarlix}, {"COM1=" + com1.device_name});
   ASSERT_TRUE(harlix.WaitFor("Which COM Port (1 or 2)? "));
   harlix.Send("1");
   EXPECT_EQ(com1.Read(5), "LOVE\r");
@@ -114,7 +80,7 @@ TEST(SerialBinaries, HarlixOverAPseudoTerminal) {
             std::string::npos);
   harlix.Send("x\r");
   EXPECT_EQ(harlix.Wait(), 0);
-  EXPECT_TRUE(com1.SettingsAsBefore());
+  EXPECT_TRUE(com1.DeviceSettingsAsBefore());
 }
 
 TEST(SerialBinaries, HarlixInputClosedAtThePortQuestion) {
