@@ -3,6 +3,7 @@
 // an ordinary character), with a Ctrl-Z or the physical end ending the file; written with
 // CR LF line ends.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,29 @@ class TextReader {
   // The same line without copying where it can: the view points into the read buffer (or
   // into scratch) and holds until the next read.
   std::string_view ReadLineView(std::string& scratch, Where where = Where::current());
+  // Calls on_line with every line up to the end of the file, as ReadLineView gives them;
+  // the lines that lie whole in the read buffer go without a call per line.
+  template <typename OnLine>
+  void ForEachLine(std::string& scratch, OnLine&& on_line, Where where = Where::current()) {
+    while (!AtEnd(where)) {
+      const uint8_t* base = buffer_.get();
+      while (next_ < end_) {
+        const uint8_t* start = base + next_;
+        size_t available = end_ - next_;
+        const void* cr = std::memchr(start, kCr, available);
+        // The line, and the byte after its CR, must lie in the buffer, with no Ctrl-Z.
+        if (!cr || static_cast<const uint8_t*>(cr) + 1 >= start + available) break;
+        size_t run = static_cast<size_t>(static_cast<const uint8_t*>(cr) - start);
+        if (first_ctrl_z_ <= next_ + run) break;
+        next_ += run + 1;
+        if (base[next_] == kLf) ++next_;
+        on_line(std::string_view(reinterpret_cast<const char*>(start),
+                                 run < kTextLineLimit ? run : kTextLineLimit));
+      }
+      if (AtEnd(where)) break;
+      on_line(ReadLineView(scratch, where));
+    }
+  }
   // Skips to the start of the next line.
   void SkipLine(Where where = Where::current());
   // The next character; Ctrl-Z at the end.

@@ -1,6 +1,7 @@
 #include "sender/varnel.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "serial/pocket_computer.hpp"
 #include "serial/virtual_pc.hpp"
@@ -149,6 +150,24 @@ TEST(Varnel, NeverReadyWaitsForAKeyThenSendsOneByte) {
   EXPECT_NE(screen.find("Sending file P.BAS..fertig.\n"), std::string::npos) << screen;
   // The wait rested between its questions instead of asking without a pause.
   EXPECT_GT(rig.clock.Now(), std::chrono::seconds(60));
+}
+
+TEST(Varnel, RunTimeErrorWhileSendingGivesThePortBack) {
+  TempDir dir;
+  WriteFile("P.BAS", std::string(200000, 'p'));
+  VarnelRig rig;
+  uint8_t mask_before = rig.pc.PortIn(0x21);
+  // The file is cut while it is being sent: the next block cannot be read.
+  rig.com1.on_send = [&](uint8_t) {
+    if (rig.com1.SentBytes().size() == 10) ::truncate("P.BAS", 5);
+  };
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_EQ(rig.exit_code, 100);
+  EXPECT_NE(screen.find("Runtime error 100 at "), std::string::npos);
+  EXPECT_EQ(rig.pc.GetVector(0x0C), serial::VirtualPc::DefaultVector(0x0C));
+  EXPECT_EQ(rig.pc.PortIn(0x21), mask_before);
+  EXPECT_EQ(rig.pc.PortIn(0x3F9), 0x00);  // IER as it was: no interrupt reaches the old handler
+  EXPECT_EQ(rig.pc.PortIn(0x3FC), 0x00);
 }
 
 TEST(Varnel, NoArgumentsAsksOnTheNextLine) {

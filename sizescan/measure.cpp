@@ -109,13 +109,13 @@ LineNumbers CollectLineNumbers(TextReader& file) {
   // The last line's number text, kept in a fixed cell: no string work per line.
   char last[kLineNumberTextLimit];
   size_t last_length = 0;
-  while (!file.AtEnd()) {
-    std::string_view number = LineNumberText(file.ReadLineView(scratch));
+  file.ForEachLine(scratch, [&](std::string_view line) {
+    std::string_view number = LineNumberText(line);
     if (numbers.line_count == 0) numbers.first.assign(number);
     std::memcpy(last, number.data(), number.size());
     last_length = number.size();
     ++numbers.line_count;
-  }
+  });
   numbers.last.assign(last, last_length);
   return numbers;
 }
@@ -123,11 +123,11 @@ LineNumbers CollectLineNumbers(TextReader& file) {
 FileSize MeasureFile(TextReader& file) {
   FileSize total;
   std::string scratch;
-  while (!file.AtEnd()) {
-    LineSize size = MeasureLine(file.ReadLineView(scratch));
+  file.ForEachLine(scratch, [&](std::string_view line) {
+    LineSize size = MeasureLine(line);
     total.program_size += size.bytes;
     total.command_count += size.commands;
-  }
+  });
   return total;
 }
 
