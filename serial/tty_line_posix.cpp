@@ -21,9 +21,9 @@ struct SpeedEntry {
 };
 
 constexpr SpeedEntry kSpeeds[] = {
-    {50, B50},       {75, B75},       {110, B110},     {134, B134},     {150, B150},
-    {200, B200},     {300, B300},     {600, B600},     {1200, B1200},   {1800, B1800},
-    {2400, B2400},   {4800, B4800},   {9600, B9600},   {19200, B19200}, {38400, B38400},
+    {50, B50},       {75, B75},         {110, B110},   {134, B134},     {150, B150},
+    {200, B200},     {300, B300},       {600, B600},   {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600}, {19200, B19200}, {38400, B38400},
     {57600, B57600}, {115200, B115200},
 };
 
@@ -44,6 +44,7 @@ speed_t SpeedFor(uint16_t divisor) {
 
 // Received data is read in blocks, and the device is asked for more at most this often.
 constexpr std::chrono::microseconds kReadInterval{1000};
+constexpr std::chrono::microseconds kReadIntervalWhileSending{10000};
 constexpr std::chrono::microseconds kIdleWait{5000};
 
 void Say(const std::string& text) {
@@ -75,10 +76,16 @@ TtyLine::TtyLine(std::string port_name, std::string device_path)
       device_path_(std::move(device_path)),
       device_(std::make_unique<Device>()) {}
 
-TtyLine::~TtyLine() { Release(); }
+TtyLine::~TtyLine() {
+  Release();
+}
 
-bool TtyLine::HasModemLines() const { return device_->modem_lines; }
-uint64_t TtyLine::SystemCalls() const { return device_->calls; }
+bool TtyLine::HasModemLines() const {
+  return device_->modem_lines;
+}
+uint64_t TtyLine::SystemCalls() const {
+  return device_->calls;
+}
 
 bool TtyLine::Attach() {
   Device& d = *device_;
@@ -182,7 +189,10 @@ bool TtyLine::Receive(uint8_t* byte) {
   if (d.fd < 0) return false;
   if (d.next == d.end) {
     auto now = std::chrono::steady_clock::now();
-    if (now - d.last_read < kReadInterval) return false;
+    // While a byte goes out, the status query asks the output queue instead; the input
+    // waits in the driver, at most a little longer.
+    auto interval = d.outstanding ? kReadIntervalWhileSending : kReadInterval;
+    if (now - d.last_read < interval) return false;
     d.last_read = now;
     ++d.calls;
     ssize_t got = ::read(d.fd, d.buffer, sizeof d.buffer);
@@ -222,8 +232,7 @@ void TtyLine::Rest(std::chrono::microseconds longest) {
   pollfd input{d.fd, POLLIN, 0};
   ++d.calls;
   // Input that woke the rest is read at the next look, however soon that comes.
-  if (::poll(&input, 1, static_cast<int>((longest.count() + 999) / 1000)) > 0)
-    d.last_read = {};
+  if (::poll(&input, 1, static_cast<int>((longest.count() + 999) / 1000)) > 0) d.last_read = {};
 }
 
 void TtyLine::Release() {

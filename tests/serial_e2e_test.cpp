@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 #include "tests/pty_pair.hpp"
@@ -66,6 +68,17 @@ TEST(SerialBinaries, VarnelSigtermWhileWaitingRestoresTheDevice) {
   varnel.Signal(SIGTERM);
   EXPECT_EQ(varnel.Wait(), 128 + SIGTERM);
   EXPECT_TRUE(com1.DeviceSettingsAsBefore());
+}
+
+// Root may write a read-only file, so this runs as an unprivileged user.
+TEST(SerialBinaries, VarnelReadOnlySettingsStopBeforeTheScreenIsCleared) {
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0777);
+  WriteFile("varnel.ini", "1\r\n1200\r\n");
+  ::chmod("varnel.ini", 0444);
+  std::string output;
+  EXPECT_EQ(RunInPty({kVarnel, "P.BAS"}, "", &output, {"COM1=/nonexistent"}, true), 5);
+  EXPECT_EQ(output.substr(0, 21), "Runtime error 005 at ") << output;
 }
 
 TEST(SerialBinaries, HarlixOverAPseudoTerminal) {
