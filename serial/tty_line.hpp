@@ -3,7 +3,8 @@
 // the UART, put in raw mode, the line format and DTR/RTS mapped onto it, and given back as it
 // was when the port is released. A device that cannot be opened is named once on standard
 // error and behaves as absent hardware; one without modem lines (a pseudo-terminal) reports
-// CTS and DCD on, DSR and RI off.
+// CTS and DCD on, DSR and RI off. Line errors come from the device driver's counters where it
+// keeps them.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ class TtyLine final : public SerialLine {
   TransmitterState Transmitter() override;
   bool Receive(uint8_t* byte) override;
   ModemLines GetModemLines() override;
+  LineErrors TakeErrors() override;
   std::chrono::microseconds SuggestedWait() override;
   void Rest(std::chrono::microseconds longest) override;
   void Release() override;

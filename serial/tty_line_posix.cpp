@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if __has_include(<linux/serial.h>)
+#include <linux/serial.h>
+#define PC_HAVE_ICOUNT 1
+#endif
+
 #include "common/stop_signals.hpp"
 #include "serial/tty_line.hpp"
 
@@ -46,6 +51,27 @@ speed_t SpeedFor(uint16_t divisor) {
 constexpr std::chrono::microseconds kReadInterval{1000};
 constexpr std::chrono::microseconds kReadIntervalWhileSending{10000};
 constexpr std::chrono::microseconds kIdleWait{5000};
+// The driver's error counters are asked at most this often.
+constexpr std::chrono::microseconds kErrorInterval{10000};
+
+struct ErrorCounts {
+  long overrun = 0, parity = 0, framing = 0, line_break = 0;
+};
+
+// The device driver's counts of line errors; false where it keeps none (a pseudo-terminal,
+// some USB adapters) or the host has no such request.
+bool ReadErrorCounts(int fd, ErrorCounts* counts) {
+#ifdef PC_HAVE_ICOUNT
+  serial_icounter_struct icount{};
+  if (::ioctl(fd, TIOCGICOUNT, &icount) != 0) return false;
+  *counts = {icount.overrun + icount.buf_overrun, icount.parity, icount.frame, icount.brk};
+  return true;
+#else
+  (void)fd;
+  (void)counts;
+  return false;
+#endif
+}
 
 void Say(const std::string& text) {
   std::string line = text + "\n";
@@ -69,6 +95,9 @@ struct TtyLine::Device {
   size_t next = 0;
   size_t end = 0;
   uint64_t calls = 0;
+  bool error_counters = false;
+  ErrorCounts errors;
+  std::chrono::steady_clock::time_point last_error_check{};
 };
 
 TtyLine::TtyLine(std::string port_name, std::string device_path)
@@ -106,6 +135,7 @@ bool TtyLine::Attach() {
     d.modem_lines = false;
     Say(port_name_ + ": " + device_path_ + " has no modem lines; CTS and DCD are taken as on");
   }
+  d.error_counters = ReadErrorCounts(fd, &d.errors);
   termios raw = d.original;
   ::cfmakeraw(&raw);
   raw.c_cflag |= CREAD | CLOCAL;
@@ -202,6 +232,23 @@ bool TtyLine::Receive(uint8_t* byte) {
   }
   *byte = d.buffer[d.next++];
   return true;
+}
+
+LineErrors TtyLine::TakeErrors() {
+  Device& d = *device_;
+  if (d.fd < 0 || !d.error_counters) return {};
+  auto now = std::chrono::steady_clock::now();
+  if (now - d.last_error_check < kErrorInterval) return {};
+  d.last_error_check = now;
+  ErrorCounts counts;
+  ++d.calls;
+  if (!ReadErrorCounts(d.fd, &counts)) return {};
+  LineErrors errors{.overrun = counts.overrun != d.errors.overrun,
+                    .parity = counts.parity != d.errors.parity,
+                    .framing = counts.framing != d.errors.framing,
+                    .line_break = counts.line_break != d.errors.line_break};
+  d.errors = counts;
+  return errors;
 }
 
 ModemLines TtyLine::GetModemLines() {
