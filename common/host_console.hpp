@@ -47,7 +47,4 @@ class HostConsole final : public Console {
   std::unique_ptr<SavedTerminal> saved_;
 };
 
-// Called from the SIGTSTP and SIGCONT handling: the console the process uses, if any.
-HostConsole* ActiveHostConsole();
-
 }  // namespace pc

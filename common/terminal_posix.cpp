@@ -23,8 +23,6 @@ constexpr std::chrono::microseconds kEscapeWait{30000};
 // The terminal is asked at most this often whether a key is waiting.
 constexpr std::chrono::microseconds kPollInterval{1000};
 
-volatile std::sig_atomic_t continued = 0;
-
 extern "C" void OnStopKey(int) {
   // Ctrl-Z: give the terminal back as it was, then stop for real.
   if (active_console) active_console->RestoreTerminal();
@@ -33,23 +31,11 @@ extern "C" void OnStopKey(int) {
 }
 
 extern "C" void OnContinue(int) {
-  continued = 1;
   if (active_console) active_console->TakeOverTerminal();
   struct sigaction action {};
   action.sa_handler = OnStopKey;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTSTP, &action, nullptr);
-}
-
-}  // namespace
-
-struct HostConsole::SavedTerminal {
-  termios original{};
-  termios program{};
-};
-
-HostConsole* ActiveHostConsole() {
-  return active_console;
 }
 
 // A wait that rests until the end of a character must wake close to it: the default timer
@@ -59,6 +45,13 @@ void ReduceTimerSlack() {
   ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
 #endif
 }
+
+}  // namespace
+
+struct HostConsole::SavedTerminal {
+  termios original{};
+  termios program{};
+};
 
 HostConsole::HostConsole() {
   ReduceTimerSlack();
