@@ -65,7 +65,8 @@ Transfer Send(pc::Console& console, pc::serial::PocketMode mode, int baud,
 int main(int argc, char** argv) {
   size_t bytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20 * 1024;
   int wait_seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-  auto work = std::filesystem::temp_directory_path() / ("pc1360kit-bench-" + std::to_string(getpid()));
+  auto work =
+      std::filesystem::temp_directory_path() / ("pc1360kit-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(work);
   std::filesystem::current_path(work);
 
@@ -93,10 +94,11 @@ int main(int argc, char** argv) {
       Transfer sent = Send(console, pc::serial::PocketMode::kLoadingProgram, baud, "PROG.BAS");
       double line_time = static_cast<double>(bytes) * 10.0 / baud;
       char text[200];
-      std::snprintf(text, sizeof text,
-                    "send %zu bytes at %d baud: %.3f s, line time %.3f s, ratio %.4f x, cpu %.1f %%",
-                    sent.received, baud, sent.seconds, line_time, sent.seconds / line_time,
-                    100.0 * sent.cpu_seconds / sent.seconds);
+      std::snprintf(
+          text, sizeof text,
+          "send %zu bytes at %d baud: %.3f s, line time %.3f s, ratio %.4f x, cpu %.1f %%",
+          sent.received, baud, sent.seconds, line_time, sent.seconds / line_time,
+          100.0 * sent.cpu_seconds / sent.seconds);
       report(text);
     }
 

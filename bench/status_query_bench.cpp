@@ -28,9 +28,9 @@ void BM_ComLineStatusOnPty(benchmark::State& state) {
     driver.ComOpen('1', 1200, 1, 8, 'N');
     uint64_t calls_before = com1.SystemCalls();
     for (auto _ : state) benchmark::DoNotOptimize(pc.ComLineStatus(0));
-    state.counters["syscalls_per_query"] = benchmark::Counter(
-        static_cast<double>(com1.SystemCalls() - calls_before) /
-        static_cast<double>(state.iterations()));
+    state.counters["syscalls_per_query"] =
+        benchmark::Counter(static_cast<double>(com1.SystemCalls() - calls_before) /
+                           static_cast<double>(state.iterations()));
   }
   ::close(controller);
   ::close(device);

@@ -37,8 +37,7 @@ void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::
   }
 }
 
-bool RunFileList(Tool& tool, const FileToolTexts& texts,
-                 const std::function<void()>& before_files,
+bool RunFileList(Tool& tool, const FileToolTexts& texts, const std::function<void()>& before_files,
                  const std::function<void(const std::string&)>& per_file) {
   Console& console = tool.console;
   WriteBanner(tool, texts.banner);

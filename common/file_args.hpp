@@ -35,8 +35,7 @@ void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::
 
 // From the banner to the end of the file loop. before_files runs once between forming the
 // list and its first name. Returns false when an empty typed name ended the run.
-bool RunFileList(Tool& tool, const FileToolTexts& texts,
-                 const std::function<void()>& before_files,
+bool RunFileList(Tool& tool, const FileToolTexts& texts, const std::function<void()>& before_files,
                  const std::function<void(const std::string&)>& per_file);
 
 }  // namespace pc

@@ -8,7 +8,9 @@ namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
 
-extern "C" void OnStopSignal(int signal_number) { pending_signal = signal_number; }
+extern "C" void OnStopSignal(int signal_number) {
+  pending_signal = signal_number;
+}
 
 }  // namespace
 
@@ -22,7 +24,9 @@ void InstallStopSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-int PendingStopSignal() { return pending_signal; }
+int PendingStopSignal() {
+  return pending_signal;
+}
 
 void CheckStop() {
   int signal_number = pending_signal;
@@ -31,7 +35,11 @@ void CheckStop() {
   throw Terminated{signal_number};
 }
 
-void RequestStop(int signal_number) { pending_signal = signal_number; }
-void ClearStopRequest() { pending_signal = 0; }
+void RequestStop(int signal_number) {
+  pending_signal = signal_number;
+}
+void ClearStopRequest() {
+  pending_signal = 0;
+}
 
 }  // namespace pc

@@ -15,7 +15,7 @@ class PcHardware;
 
 struct Tool {
   Console& console;
-  std::vector<std::string> arguments;  // the command-line words, numbered from 1 in the texts
+  std::vector<std::string> arguments;      // the command-line words, numbered from 1 in the texts
   serial::PcHardware* hardware = nullptr;  // the serial programs' PC
 };
 

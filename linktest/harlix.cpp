@@ -37,7 +37,8 @@ void RunLinkTest(Console& console, PcHardware& hardware, ComDriver& driver, int 
   if (link_works) {
     console.WriteLine("This was it! Everything is working properly now!");
   } else {
-    console.WriteLine("Your PC-1360 still seems to wait for data. Perhaps the pin 3-3 connection is");
+    console.WriteLine(
+        "Your PC-1360 still seems to wait for data. Perhaps the pin 3-3 connection is");
     console.WriteLine("damaged!");
   }
   console.WriteLine("Press <ENTER> for exit! You can switch off your pocket computer now!");

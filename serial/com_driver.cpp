@@ -9,7 +9,9 @@ ComDriver::ComDriver(PcHardware& hardware) : hardware_(hardware) {
     handler_address_[p] = hardware_.AddressOf([this, p] { ComReceiveHandler(p); });
 }
 
-ComDriver::~ComDriver() { ComRestore(); }
+ComDriver::~ComDriver() {
+  ComRestore();
+}
 
 void ComDriver::SetBits(uint16_t address, uint8_t bits) {
   hardware_.PortOut(address, static_cast<uint8_t>(hardware_.PortIn(address) | bits));
@@ -71,8 +73,8 @@ void ComDriver::ComInstall(int p) {
   ports_[p].SavedVector = hardware_.GetVector(kPortVector[p]);
   hardware_.SetVector(kPortVector[p], handler_address_[p]);
   installed_[p] = true;
-  hardware_.PortOut(kPicMask, static_cast<uint8_t>(hardware_.PortIn(kPicMask) &
-                                                   kPortEnableMask[p]));
+  hardware_.PortOut(kPicMask,
+                    static_cast<uint8_t>(hardware_.PortIn(kPicMask) & kPortEnableMask[p]));
   hardware_.PortOut(base + kMcr, 0x0F);  // DTR, RTS, OUT1 and OUT2 on
   ClearBits(base + kLcr, kLcrDlab);
   hardware_.PortOut(base + kIer, 0x01);  // interrupt on received data only
@@ -157,9 +159,9 @@ void ComDriver::ComRestore() {
     const ComSavedRegs& saved = saved_[p];
     // First silence the port, so that no interrupt can reach the handler that goes away.
     hardware_.PortOut(base + kIer, saved.Ier);
-    hardware_.PortOut(kPicMask, static_cast<uint8_t>((hardware_.PortIn(kPicMask) &
-                                                      kPortEnableMask[p]) |
-                                                     saved.MaskBit));
+    hardware_.PortOut(
+        kPicMask,
+        static_cast<uint8_t>((hardware_.PortIn(kPicMask) & kPortEnableMask[p]) | saved.MaskBit));
     hardware_.SetVector(kPortVector[p], ports_[p].SavedVector);
     hardware_.PortOut(base + kMcr, saved.Mcr);
     hardware_.PortOut(base + kLcr, static_cast<uint8_t>(saved.Lcr | kLcrDlab));

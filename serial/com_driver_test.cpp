@@ -30,7 +30,7 @@ TEST(ComDriver, ParameterBytes) {
     int16_t speed, data_bits, stop_bits;
     uint8_t parity_code, byte;
   } cases[] = {
-      {1200, 8, 1, 2, 0x83}, {9600, 7, 2, 1, 0xFE}, {75, 8, 1, 2, 0xE3}, {110, 8, 1, 0, 0x0B},
+      {1200, 8, 1, 2, 0x83}, {9600, 7, 2, 1, 0xFE}, {75, 8, 1, 2, 0xE3},   {110, 8, 1, 0, 0x0B},
       {150, 8, 1, 2, 0x23},  {2400, 8, 1, 2, 0xA3}, {4800, 5, 3, 7, 0xC3},
   };
   for (const Case& c : cases)
@@ -46,18 +46,18 @@ TEST(ComDriver, OpenCom1InstallsInExactOrder) {
   EXPECT_EQ(bench.TakeLog(), (std::vector<std::string>{"getvec 0C", "getvec 0B"}));
   driver.ComOpen('1', 1200, 1, 8, 'N');
   EXPECT_EQ(bench.TakeLog(), (std::vector<std::string>{
-                                 "in 3F8=00", "in 3FD=60",                     // clear
-                                 "in 3F9=00", "in 3FB=03", "in 3FC=00",        // save
-                                 "in 3FB=03", "out 3FB 83",                    // DLAB on
-                                 "in 3F8=0C", "in 3F9=00",                     // divisor
-                                 "in 3FB=83", "out 3FB 03",                    // DLAB off
-                                 "in 021=B8",                                  // mask bit
-                                 "getvec 0C", "setvec 0C",                     // vector
-                                 "in 021=B8", "out 021 A8",                    // unmask IRQ4
-                                 "out 3FC 0F",                                 // DTR RTS OUT1 OUT2
-                                 "in 3FB=03", "out 3FB 03",                    // DLAB off again
-                                 "out 3F9 01",                                 // receive irq
-                                 "in 3F9=01", "bios init 0 83", "out 3F9 01",  // line format
+                                 "in 3F8=00",  "in 3FD=60",                     // clear
+                                 "in 3F9=00",  "in 3FB=03",      "in 3FC=00",   // save
+                                 "in 3FB=03",  "out 3FB 83",                    // DLAB on
+                                 "in 3F8=0C",  "in 3F9=00",                     // divisor
+                                 "in 3FB=83",  "out 3FB 03",                    // DLAB off
+                                 "in 021=B8",                                   // mask bit
+                                 "getvec 0C",  "setvec 0C",                     // vector
+                                 "in 021=B8",  "out 021 A8",                    // unmask IRQ4
+                                 "out 3FC 0F",                                  // DTR RTS OUT1 OUT2
+                                 "in 3FB=03",  "out 3FB 03",                    // DLAB off again
+                                 "out 3F9 01",                                  // receive irq
+                                 "in 3F9=01",  "bios init 0 83", "out 3F9 01",  // line format
                              }));
   EXPECT_EQ(bench.pc.GetVector(0x0C) >> 16, 0x1360u);  // the driver's handler
   EXPECT_EQ(bench.pc.PortIn(0x21) & 0x10, 0);
@@ -114,8 +114,7 @@ TEST(ComDriver, SendPollsAndWritesTheActivePort) {
     driver.ComSend('B');
     driver.ComSend('C');
     EXPECT_EQ(line.SentText(), "ABC");
-    EXPECT_GE(line.SentBytes()[2].handed_over - line.SentBytes()[0].handed_over,
-              line.CharTime());
+    EXPECT_GE(line.SentBytes()[2].handed_over - line.SentBytes()[0].handed_over, line.CharTime());
   }
 }
 
@@ -187,7 +186,7 @@ TEST(VirtualPc, LoopbackAndModemStatusDeltas) {
   ManualClock clock;
   ScriptedLine com1(clock), com2(clock);
   VirtualPc pc(com1, com2);
-  pc.PortOut(0x3FC, 0x1B);  // loopback with DTR, RTS and OUT2
+  pc.PortOut(0x3FC, 0x1B);                   // loopback with DTR, RTS and OUT2
   EXPECT_EQ(pc.PortIn(0x3FE) & 0xF0, 0xB0);  // DSR, CTS and DCD follow
   pc.PortOut(0x3F8, 'Z');
   EXPECT_EQ(pc.PortIn(0x3FD) & 0x01, 0x01);
@@ -197,7 +196,7 @@ TEST(VirtualPc, LoopbackAndModemStatusDeltas) {
   com1.SetModemLines({.cts = false, .dsr = false, .ri = false, .dcd = true});
   uint16_t status = pc.ComLineStatus(0);
   EXPECT_EQ(status & 0x00FF, 0x80 | 0x02 | 0x01) << std::hex << status;  // DCD; DSR, CTS fell
-  EXPECT_EQ(pc.ComLineStatus(0) & 0x0F, 0);  // deltas clear on read
+  EXPECT_EQ(pc.ComLineStatus(0) & 0x0F, 0);                              // deltas clear on read
 }
 
 TEST(VirtualPc, AbsentHardwareReadsAllOnes) {

@@ -21,7 +21,7 @@ class PcHardware {
 
   virtual uint8_t PortIn(uint16_t address) = 0;
   virtual void PortOut(uint16_t address, uint8_t value) = 0;
-  virtual FarAddress GetVector(uint8_t number) = 0;               // DOS service 35h
+  virtual FarAddress GetVector(uint8_t number) = 0;                // DOS service 35h
   virtual void SetVector(uint8_t number, FarAddress address) = 0;  // DOS service 25h
   virtual void EnableInterrupts() = 0;                             // STI
   // INT 14h function 0: programs divisor and line format; gives the status word.

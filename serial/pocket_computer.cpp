@@ -42,6 +42,8 @@ void PocketComputer::OnArrived(uint8_t byte, Duration at) {
   }
 }
 
-Duration PocketComputer::NextChange() { return busy_until_ > Now() ? busy_until_ : Duration(0); }
+Duration PocketComputer::NextChange() {
+  return busy_until_ > Now() ? busy_until_ : Duration(0);
+}
 
 }  // namespace pc::serial

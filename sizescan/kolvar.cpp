@@ -30,8 +30,7 @@ void ScanFile(Console& console, TextWriter& size_log, const std::string& name) {
   FileSize size = MeasureFile(file);
 
   size_log.WriteLine(Text() << "File: " << name << ", start line: " << numbers.first
-                            << ", end line: " << numbers.last << ", size: "
-                            << size.program_size);
+                            << ", end line: " << numbers.last << ", size: " << size.program_size);
   // One line per file reaches the disk at once, so a later failure loses none of them.
   size_log.Flush();
   console.WriteLine(Text() << "done: " << size.program_size << " bytes on PC-1360; "
@@ -52,9 +51,8 @@ int RunKolvar(Tool& tool) {
   } else {
     size_log.Create(kSizeLogName);
   }
-  bool went_on = RunFileList(tool, kTexts, nullptr, [&](const std::string& name) {
-    ScanFile(console, size_log, name);
-  });
+  bool went_on = RunFileList(tool, kTexts, nullptr,
+                             [&](const std::string& name) { ScanFile(console, size_log, name); });
   if (went_on) size_log.Close();
   return 0;
 }

@@ -18,8 +18,8 @@ const std::string kKolvar = PC_KOLVAR;
 TEST(KolvarBinary, ScansTheShippedExamples) {
   TempDir dir;
   std::string output;
-  int code = RunInPty({kKolvar, std::string(PC_EXAMPLES_DIR) + "/DICE.BAS", "MISSING.BAS"}, "",
-                      &output);
+  int code =
+      RunInPty({kKolvar, std::string(PC_EXAMPLES_DIR) + "/DICE.BAS", "MISSING.BAS"}, "", &output);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(output.substr(0, 7), "\x1b[H\x1b[2J");
   EXPECT_NE(output.find("done: 183 bytes on PC-1360; 11 commands were detected!\r\n"),

@@ -22,7 +22,9 @@ TempDir::~TempDir() {
   std::filesystem::current_path(previous_, ignored);
   // Give back write rights first, so that read-only fixtures can be removed.
   for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-    if (!entry.is_symlink()) std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    if (!entry.is_symlink())
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -43,6 +45,8 @@ bool Exists(const std::string& name) {
   return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
 }
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
+bool RunningAsRoot() {
+  return ::geteuid() == 0;
+}
 
 }  // namespace pc::testing
