@@ -106,7 +106,7 @@ TEST(Faults, SignalsInTheLongLoopsCloseTheOutputAndRestoreTheTerminal) {
       std::filesystem::remove("long.BAS");
       std::filesystem::remove("long.txt");
       PtyProcess run({program, "long.in"});
-      termios before = run.Attributes();
+      termios before = run.InitialAttributes();
       ASSERT_TRUE(run.WaitFor("Generating long."));
       ::usleep(20000);
       if (signal_number == SIGINT) {
@@ -138,7 +138,7 @@ TEST(Faults, CtrlZAndFgLeaveTheTerminalUsable) {
   TempDir dir;
   WriteFile("A.BAS", "10 END\r\n");
   PtyProcess kolvar({kKolvar});
-  termios before = kolvar.Attributes();
+  termios before = kolvar.InitialAttributes();
   ASSERT_TRUE(kolvar.WaitFor("Enter file: "));
   kolvar.Signal(SIGTSTP);
   // Stopped: the terminal is as the shell wants it.

@@ -45,7 +45,7 @@ TEST(KolvarBinary, TypedNameWithBackspaceAndSpecialKeys) {
 TEST(KolvarBinary, CtrlCAtThePromptRestoresTheTerminal) {
   TempDir dir;
   PtyProcess kolvar({kKolvar});
-  termios before = kolvar.Attributes();
+  termios before = kolvar.InitialAttributes();
   ASSERT_TRUE(kolvar.WaitFor("Enter file: "));
   termios during = kolvar.Attributes();
   EXPECT_EQ(during.c_lflag & ICANON, 0u);

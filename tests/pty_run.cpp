@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,9 +24,16 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv,
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  int terminal = -1;
+  if (::openpty(&master_, &terminal, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty failed");
+  // Read before the program can touch the terminal.
+  ::tcgetattr(master_, &initial_);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    ::close(master_);
+    if (::login_tty(terminal) != 0) ::_exit(126);
     for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> args;
     for (std::string& word : command) args.push_back(word.data());
@@ -33,6 +41,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv,
     ::execv(args[0], args.data());
     ::_exit(127);
   }
+  ::close(terminal);
 }
 
 PtyProcess::~PtyProcess() {

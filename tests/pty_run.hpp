@@ -29,8 +29,10 @@ class PtyProcess {
   // timeout (the process is then killed).
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   void Signal(int signal_number);
-  // The terminal's settings as the program left them (read from the controlling side).
+  // The terminal's settings as the program left them (read from the controlling side), and
+  // as they were before it started.
   termios Attributes() const;
+  const termios& InitialAttributes() const { return initial_; }
 
   const std::string& Output() const { return output_; }
   // The program's peak resident memory, known once Wait has seen it end.
@@ -45,6 +47,7 @@ class PtyProcess {
   bool reaped_ = false;
   int status_ = 0;
   long peak_kib_ = 0;
+  termios initial_{};
   std::string output_;
 };
 

@@ -47,7 +47,7 @@ TEST(SerialBinaries, VarnelCtrlCWhileWaitingForAnAbsentPort) {
   TempDir dir;
   WriteFile("PROG.BAS", "10 END\r\n");
   PtyProcess varnel({kVarnel, "PROG.BAS"}, {"COM1=/nonexistent/ttyS7"});
-  termios before = varnel.Attributes();
+  termios before = varnel.InitialAttributes();
   ASSERT_TRUE(varnel.WaitFor("Waiting for Pocket Computer.\r\n"));
   EXPECT_NE(varnel.Output().find("COM1: cannot open /nonexistent/ttyS7: No such file or directory"),
             std::string::npos);
