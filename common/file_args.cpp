@@ -7,7 +7,8 @@ namespace pc {
 bool FileExists(const std::string& name) {
   if (name.empty()) return false;
   HostFile probe;
-  return probe.TryOpen(name, FileAccess::kReadWrite) == 0;
+  // The probe never waits: a name that leads to a serial device must not hang the run.
+  return probe.TryOpen(name, FileAccess::kReadWrite, /*without_waiting=*/true) == 0;
 }
 
 void WriteBanner(Tool& tool, std::string_view literal) {

@@ -23,8 +23,9 @@ class HostFile {
   HostFile& operator=(HostFile&& other) noexcept;
   ~HostFile();  // closes quietly; a checked Close comes first on normal paths
 
-  // Opens or returns the host's errno value without stopping the run.
-  int TryOpen(const std::string& name, FileAccess access);
+  // Opens or returns the host's errno value without stopping the run. without_waiting: a
+  // device that would wait for its line (a serial port without carrier) opens at once.
+  int TryOpen(const std::string& name, FileAccess access, bool without_waiting = false);
   void Open(const std::string& name, FileAccess access, SourceSite where);
 
   bool IsOpen() const { return handle_ >= 0; }

@@ -23,8 +23,8 @@ HostFile::~HostFile() {
   if (handle_ >= 0) ::close(handle_);
 }
 
-int HostFile::TryOpen(const std::string& name, FileAccess access) {
-  int flags = O_CLOEXEC | O_NOCTTY;
+int HostFile::TryOpen(const std::string& name, FileAccess access, bool without_waiting) {
+  int flags = O_CLOEXEC | O_NOCTTY | (without_waiting ? O_NONBLOCK : 0);
   switch (access) {
     case FileAccess::kReadWrite:
       flags |= O_RDWR;
