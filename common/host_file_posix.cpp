@@ -40,7 +40,8 @@ int HostFile::TryOpen(const std::string& name, FileAccess access, bool without_w
   int fd;
   do {
     fd = ::open(name.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+    // An open that waits (a pipe without a writer, a device) ends when Ctrl-C comes.
+  } while (fd < 0 && errno == EINTR && PendingStopSignal() == 0);
   if (fd < 0) return errno;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {  // a directory opened read-only
@@ -55,6 +56,7 @@ int HostFile::TryOpen(const std::string& name, FileAccess access, bool without_w
 void HostFile::Open(const std::string& name, FileAccess access, SourceSite where) {
   CheckStop();
   int error = TryOpen(name, access);
+  CheckStop();
   if (error != 0) ThrowIoError(error, where);
 }
 
