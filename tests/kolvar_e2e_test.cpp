@@ -73,6 +73,16 @@ TEST(KolvarBinary, CtrlCDuringAScanThatNeverEnds) {
   ::close(writer);
 }
 
+TEST(KolvarBinary, CtrlCWhileAnOpenWaits) {
+  TempDir dir;
+  // A pipe nobody writes to: opening it for reading waits for a writer.
+  ASSERT_EQ(::mkfifo("NOWRITER.BAS", 0644), 0);
+  PtyProcess kolvar({kKolvar, "NOWRITER.BAS"});
+  ASSERT_TRUE(kolvar.WaitFor("Kolvar NOWRITER.BAS \r\n"));
+  kolvar.Send("\x03");
+  EXPECT_EQ(kolvar.Wait(std::chrono::seconds(5)), 255);
+}
+
 TEST(KolvarBinary, SigtermEndsWith143) {
   TempDir dir;
   PtyProcess kolvar({kKolvar});
