@@ -22,7 +22,6 @@ class KeyDecoder {
 
   bool Empty() const { return keys_.empty(); }
   size_t Size() const { return keys_.size(); }
-  uint8_t Front() const { return keys_.front(); }
   uint8_t Pop();
 
  private:

@@ -22,7 +22,6 @@ class OutputFile {
   // input: the open input file, to tell whether the output would be the input itself.
   void Create(const std::string& name, RecordFile& input, Where where = Where::current());
   RecordFile& Records() { return records_; }
-  bool ReplacesInput() const { return !temporary_name_.empty(); }
 
   // Closes the output. A temporary file replaces the input when complete is true, and is
   // removed otherwise.

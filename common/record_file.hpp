@@ -41,7 +41,6 @@ class RecordFile {
 
   bool AtEnd() const { return position_ >= length_; }
   int64_t FileLength() const { return length_; }
-  int64_t Position() const { return position_; }
   bool IsOpen() const { return file_.IsOpen(); }
   HostFile& Host() { return file_; }
 

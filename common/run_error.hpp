@@ -25,12 +25,8 @@ int RunErrorCodeFor(int errno_value);
 [[noreturn]] void ThrowIoError(int errno_value, SourceSite where);
 
 // Run-time error codes used by name.
-inline constexpr int kErrFileNotFound = 2;
-inline constexpr int kErrAccessDenied = 5;
 inline constexpr int kErrReadPastEnd = 100;
-inline constexpr int kErrDiskFull = 101;
 inline constexpr int kErrInvalidNumber = 106;
-inline constexpr int kErrDiskFault = 162;
 
 struct Break {};  // Ctrl-C, the Ctrl-Break of the original: exit code 255
 

@@ -40,9 +40,7 @@ class ScriptedLine : public SerialLine {
   bool Dtr() const { return dtr_; }
   bool Rts() const { return rts_; }
   bool Attached() const { return attached_; }
-  bool Released() const { return released_; }
   Duration CharTime() const { return char_time_; }
-  const Clock& ClockNow() const { return clock_; }
 
   // SerialLine
   bool Attach() override;
@@ -57,7 +55,7 @@ class ScriptedLine : public SerialLine {
   }
   std::chrono::microseconds SuggestedWait() override;
   void Rest(std::chrono::microseconds longest) override;
-  void Release() override { released_ = true; }
+  void Release() override {}
 
  protected:
   // What the far end shows now; a simulated device overrides it.
@@ -74,7 +72,6 @@ class ScriptedLine : public SerialLine {
   std::function<void(Duration)> rest_;
   bool present_;
   bool attached_ = false;
-  bool released_ = false;
   uint16_t divisor_ = 12;
   uint8_t format_ = 0x03;
   Duration char_time_;

@@ -33,7 +33,6 @@ class Uart8250 {
   void Poll();
   bool Present();
   bool Attached() const { return attached_ == 1; }
-  SerialLine& Line() { return line_; }
 
  private:
   bool Dlab() const { return (lcr_ & bits::kLcrDlab) != 0; }

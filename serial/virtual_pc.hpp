@@ -25,7 +25,6 @@ class Pic8259 {
   // priority in service.
   int Pending() const;
   void Acknowledge(int line);
-  uint8_t InService() const { return in_service_; }
   uint8_t Requests() const { return requests_; }
 
  private:
