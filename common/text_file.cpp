@@ -62,25 +62,6 @@ void TextReader::ReadLine(std::string& line, Where where) {
   }
 }
 
-std::string_view TextReader::ReadLineView(std::string& scratch, Where where) {
-  if (Fill(where)) {
-    const uint8_t* start = buffer_.get() + next_;
-    size_t available = end_ - next_;
-    const void* cr = std::memchr(start, kCr, available);
-    // The fast path: the whole line and the byte after its CR are in the buffer.
-    if (cr && static_cast<const uint8_t*>(cr) + 1 < start + available) {
-      size_t run = static_cast<size_t>(static_cast<const uint8_t*>(cr) - start);
-      if (first_ctrl_z_ > next_ + run) {  // no Ctrl-Z ends the file inside the line
-        next_ += run + 1;
-        if (buffer_[next_] == kLf) ++next_;
-        return {reinterpret_cast<const char*>(start), std::min(run, kTextLineLimit)};
-      }
-    }
-  }
-  ReadLine(scratch, where);
-  return scratch;
-}
-
 void TextReader::SkipLine(Where where) {
   while (Fill(where)) {
     uint8_t c = buffer_[next_];

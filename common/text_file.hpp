@@ -30,11 +30,10 @@ class TextReader {
   }
   // One line: its first 255 characters are kept, the rest of it is skipped.
   void ReadLine(std::string& line, Where where = Where::current());
-  // The same line without copying where it can: the view points into the read buffer (or
-  // into scratch) and holds until the next read.
-  std::string_view ReadLineView(std::string& scratch, Where where = Where::current());
-  // Calls on_line with every line up to the end of the file, as ReadLineView gives them;
-  // the lines that lie whole in the read buffer go without a call per line.
+  // Calls on_line with every line up to the end of the file, as ReadLine gives them. The
+  // view points into the read buffer (or into scratch, for a line that lies across two
+  // blocks or that a Ctrl-Z ends) and holds until the next read; lines that lie whole in
+  // the buffer are neither copied nor read by a call each.
   template <typename OnLine>
   void ForEachLine(std::string& scratch, OnLine&& on_line, Where where = Where::current()) {
     while (!AtEnd(where)) {
@@ -53,7 +52,8 @@ class TextReader {
                                  run < kTextLineLimit ? run : kTextLineLimit));
       }
       if (AtEnd(where)) break;
-      on_line(ReadLineView(scratch, where));
+      ReadLine(scratch, where);
+      on_line(std::string_view(scratch));
     }
   }
   // Skips to the start of the next line.

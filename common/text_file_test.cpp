@@ -12,6 +12,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
+// The lines as ReadLine gives them; ForEachLine, which reads in place, must give the same.
 std::vector<std::string> ReadLines(const std::string& bytes) {
   WriteFile("t.txt", bytes);
   TextReader reader;
@@ -22,6 +23,10 @@ std::vector<std::string> ReadLines(const std::string& bytes) {
     reader.ReadLine(line);
     lines.push_back(line);
   }
+  reader.Open("t.txt");
+  std::vector<std::string> in_place;
+  reader.ForEachLine(line, [&](std::string_view view) { in_place.emplace_back(view); });
+  EXPECT_EQ(in_place, lines);
   return lines;
 }
 
@@ -42,6 +47,12 @@ TEST(TextReader, LineRules) {
   // A line across the reader's blocks, and a CR at a block's end with its LF in the next.
   std::string across(TextReader::kBlockSize - 1, 'y');
   EXPECT_EQ(ReadLines(across + "\r\nZ"), (Lines{across.substr(0, 255), "Z"}));
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += std::to_string(i) + " A\r\n";  // lines across blocks
+  EXPECT_EQ(ReadLines(many + "END\x1A"
+                             "X\r")
+                .size(),
+            20001u);
 }
 
 TEST(TextReader, CharactersAndIntegers) {

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.Open("fuzz_text.in");
   std::string scratch;
   size_t index = 0;
-  while (!reader.AtEnd()) {
-    std::string_view line = reader.ReadLineView(scratch);
+  reader.ForEachLine(scratch, [&](std::string_view line) {
     fuzz::Require(index < want.size(), "more lines than the rules give");
     fuzz::Require(line == want[index], "a line differs from the rules");
     kolvar::LineSize fast = kolvar::MeasureLine(line);
@@ -25,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(fast.bytes == literal.bytes && fast.commands == literal.commands,
                   "the measure differs from the literal rules");
     ++index;
-  }
+  });
   fuzz::Require(index == want.size(), "fewer lines than the rules give");
   reader.Close();
   return 0;
