@@ -85,7 +85,6 @@ uint8_t VirtualPc::PortIn(uint16_t address) {
 }
 
 void VirtualPc::PortOut(uint16_t address, uint8_t value) {
-  Service();
   if (address == kPicMask) {
     pic_.SetMask(value);
   } else if (address == kPicCommand) {
@@ -94,6 +93,8 @@ void VirtualPc::PortOut(uint16_t address, uint8_t value) {
     uint16_t offset;
     if (Uart8250* uart = UartAt(address, &offset)) uart->Write(offset, value);
   }
+  // After the write, so that what it enabled (a mask bit, IER, OUT2) is served at once; one
+  // look at the lines per write is enough (a byte sent costs no second round of queries).
   Service();
 }
 
