@@ -5,10 +5,13 @@
 namespace pc {
 
 bool FileExists(const std::string& name) {
-  if (name.empty()) return false;
   HostFile probe;
-  // The probe never waits: a name that leads to a serial device must not hang the run.
-  return probe.TryOpen(name, FileAccess::kReadWrite, /*without_waiting=*/true) == 0;
+  return !name.empty() && probe.TryOpen(name, FileAccess::kReadWrite) == 0;
+}
+
+bool InputFileExists(const std::string& name) {
+  HostFile probe;
+  return !name.empty() && probe.TryOpen(name, FileAccess::kReadWrite) == 0 && probe.IsRegular();
 }
 
 void WriteBanner(Tool& tool, std::string_view literal) {
@@ -30,7 +33,7 @@ void ReportNotFound(Console& console, const FileToolTexts& texts, const std::str
 void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,
                  const std::function<void(const std::string&)>& per_file) {
   for (const std::string& name : names) {
-    if (FileExists(name)) {
+    if (InputFileExists(name)) {
       per_file(name);
     } else {
       ReportNotFound(tool.console, texts, name);

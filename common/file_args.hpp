@@ -18,8 +18,12 @@ struct FileToolTexts {
   std::string_view not_found_tail;  // after "File " and the name
 };
 
-// True when the name is not empty and the file can be opened for reading and writing.
+// True when the name is not empty and the file can be opened for reading and writing. A
+// pipe, a socket or a directory is never such a file.
 bool FileExists(const std::string& name);
+// FileExists for a file that is to be read: only a plain file counts, since the programs
+// need one with a length (a device or /dev/fd/N would read as empty or never end).
+bool InputFileExists(const std::string& name);
 
 // The literal, then every argument followed by one space, on the current line.
 void WriteBanner(Tool& tool, std::string_view literal);

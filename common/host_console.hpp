@@ -32,10 +32,11 @@ class HostConsole final : public Console {
   void TakeOverTerminal();
 
  private:
-  // Reads what standard input has now, waiting at most timeout (negative: for ever).
-  // Returns false at the end of the input.
+  // Reads one byte of standard input into the keys, waiting at most timeout (negative: for
+  // ever). False when none came (input_ended_ tells the end of the input).
   bool ReadInput(std::chrono::microseconds timeout);
   bool NextKeyReady(std::chrono::microseconds timeout);
+  bool InputWaiting();
 
   bool keyboard_is_terminal_ = false;
   bool screen_is_terminal_ = false;

@@ -1,6 +1,8 @@
 #pragma once
 // An open file of the host, with every failure turned into the run-time error stop. Names are
-// used whole; nothing is cut.
+// used whole; nothing is cut. Opens never wait (a pipe without a writer, a serial device
+// without carrier), and a pipe or socket is never opened as a file: the programs need files
+// with a length, and an output that nobody reads would block for ever.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,44 +16,67 @@ enum class FileAccess {
   kCreate,     // a new or emptied file, read and write access
 };
 
+// What the host knows of a file: its identity (device and inode), and what tells whether it
+// changed since it was looked at.
+struct FileStatus {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modified_ns = 0;  // modification time
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint32_t permission_bits = 0;
+  bool regular = false;  // a plain file, not a device, directory, pipe or socket
+
+  bool SameFile(const FileStatus& other) const {
+    return device == other.device && inode == other.inode;
+  }
+  // The same file, and nothing written to it since.
+  bool Unchanged(const FileStatus& other) const {
+    return SameFile(other) && size == other.size && modified_ns == other.modified_ns;
+  }
+};
+
 class HostFile {
  public:
   HostFile() = default;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
-  HostFile(HostFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  HostFile(HostFile&& other) noexcept : handle_(other.handle_), regular_(other.regular_) {
+    other.handle_ = -1;
+  }
   HostFile& operator=(HostFile&& other) noexcept;
   ~HostFile();  // closes quietly; a checked Close comes first on normal paths
 
-  // Opens or returns the host's errno value without stopping the run. without_waiting: a
-  // device that would wait for its line (a serial port without carrier) opens at once.
-  int TryOpen(const std::string& name, FileAccess access, bool without_waiting = false);
+  // Opens or returns the host's errno value without stopping the run. A directory gives
+  // EISDIR, a pipe or socket EACCES.
+  int TryOpen(const std::string& name, FileAccess access);
   void Open(const std::string& name, FileAccess access, SourceSite where);
 
   bool IsOpen() const { return handle_ >= 0; }
+  // A plain file (not a character device such as /dev/null).
+  bool IsRegular() const { return regular_; }
   // Reads up to count bytes; fewer only at the end of the file.
   size_t Read(uint8_t* bytes, size_t count, SourceSite where);
   size_t ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where);
   void WriteAll(const uint8_t* bytes, size_t count, SourceSite where);
   int64_t Length(SourceSite where) const;
   void Truncate(int64_t length, SourceSite where);
-  void SeekToEnd(SourceSite where);
+  void SeekTo(int64_t offset, SourceSite where);
+  // From now on every write goes to the file's end as it is then, also when another process
+  // has written there meanwhile.
+  void AppendFromNowOn(SourceSite where);
   void Close(SourceSite where);
 
-  // Device and inode: the file's identity on the host.
-  struct Identity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    bool operator==(const Identity&) const = default;
-  };
-  Identity GetIdentity(SourceSite where) const;
-  uint32_t PermissionBits(SourceSite where) const;
+  FileStatus Status(SourceSite where) const;
 
  private:
+  friend class ReplacingFile;
   int handle_ = -1;
+  bool regular_ = false;
 };
 
-// The identity of the file a name leads to, or false when it cannot be looked at.
-bool IdentityOf(const std::string& name, HostFile::Identity* identity);
+// What the name leads to now (symbolic links followed), or false when it cannot be looked at.
+bool StatusOf(const std::string& name, FileStatus* status);
 
 }  // namespace pc

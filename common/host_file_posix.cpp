@@ -9,11 +9,34 @@
 #include "common/stop_signals.hpp"
 
 namespace pc {
+namespace {
+
+FileStatus StatusFrom(const struct stat& info) {
+  return {.device = static_cast<uint64_t>(info.st_dev),
+          .inode = static_cast<uint64_t>(info.st_ino),
+          .size = static_cast<int64_t>(info.st_size),
+          .modified_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                         static_cast<int64_t>(info.st_mtim.tv_nsec),
+          .owner = static_cast<uint32_t>(info.st_uid),
+          .group = static_cast<uint32_t>(info.st_gid),
+          .permission_bits = static_cast<uint32_t>(info.st_mode & 07777),
+          .regular = S_ISREG(info.st_mode)};
+}
+
+// Why a file of this type is not opened: a directory, or something that is no file at all.
+int RefusalFor(mode_t mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return EACCES;
+  return 0;
+}
+
+}  // namespace
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
     if (handle_ >= 0) ::close(handle_);
     handle_ = other.handle_;
+    regular_ = other.regular_;
     other.handle_ = -1;
   }
   return *this;
@@ -23,8 +46,9 @@ HostFile::~HostFile() {
   if (handle_ >= 0) ::close(handle_);
 }
 
-int HostFile::TryOpen(const std::string& name, FileAccess access, bool without_waiting) {
-  int flags = O_CLOEXEC | O_NOCTTY | (without_waiting ? O_NONBLOCK : 0);
+int HostFile::TryOpen(const std::string& name, FileAccess access) {
+  // Non-blocking, so that the open of a pipe or of a device without carrier never waits.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (access) {
     case FileAccess::kReadWrite:
       flags |= O_RDWR;
@@ -37,19 +61,28 @@ int HostFile::TryOpen(const std::string& name, FileAccess access, bool without_w
       break;
   }
   if (name.empty()) return ENOENT;
+  if (access == FileAccess::kCreate) {
+    // Looked at before the open: opening a pipe for writing would wake its reader.
+    struct stat before {};
+    if (::stat(name.c_str(), &before) == 0 && RefusalFor(before.st_mode) != 0)
+      return RefusalFor(before.st_mode);
+  }
   int fd;
   do {
     fd = ::open(name.c_str(), flags, 0666);
-    // An open that waits (a pipe without a writer, a device) ends when Ctrl-C comes.
   } while (fd < 0 && errno == EINTR && PendingStopSignal() == 0);
   if (fd < 0) return errno;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {  // a directory opened read-only
+  int refusal = ::fstat(fd, &info) == 0 ? RefusalFor(info.st_mode) : errno;
+  // Reads and writes of a file wait as files do.
+  if (refusal == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refusal = errno;
+  if (refusal != 0) {
     ::close(fd);
-    return EISDIR;
+    return refusal;
   }
   if (handle_ >= 0) ::close(handle_);
   handle_ = fd;
+  regular_ = S_ISREG(info.st_mode);
   return 0;
 }
 
@@ -82,7 +115,10 @@ size_t HostFile::ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite
   while (done < count) {
     ssize_t got = ::pread(handle_, bytes + done, count - done, offset + static_cast<off_t>(done));
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        CheckStop();
+        continue;
+      }
       ThrowIoError(errno, where);
     }
     if (got == 0) break;
@@ -96,7 +132,10 @@ void HostFile::WriteAll(const uint8_t* bytes, size_t count, SourceSite where) {
   while (done < count) {
     ssize_t put = ::write(handle_, bytes + done, count - done);
     if (put < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        CheckStop();  // a write that blocks (a device that does not take bytes) ends on a stop
+        continue;
+      }
       ThrowIoError(errno, where);
     }
     if (put == 0) ThrowIoError(ENOSPC, where);
@@ -114,8 +153,14 @@ void HostFile::Truncate(int64_t length, SourceSite where) {
   if (::ftruncate(handle_, static_cast<off_t>(length)) != 0) ThrowIoError(errno, where);
 }
 
-void HostFile::SeekToEnd(SourceSite where) {
-  if (::lseek(handle_, 0, SEEK_END) < 0 && errno != ESPIPE) ThrowIoError(errno, where);
+void HostFile::SeekTo(int64_t offset, SourceSite where) {
+  if (::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) < 0 && errno != ESPIPE)
+    ThrowIoError(errno, where);
+}
+
+void HostFile::AppendFromNowOn(SourceSite where) {
+  int flags = ::fcntl(handle_, F_GETFL);
+  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags | O_APPEND) != 0) ThrowIoError(errno, where);
 }
 
 void HostFile::Close(SourceSite where) {
@@ -125,22 +170,16 @@ void HostFile::Close(SourceSite where) {
   if (::close(fd) != 0 && errno != EINTR) ThrowIoError(errno, where);
 }
 
-HostFile::Identity HostFile::GetIdentity(SourceSite where) const {
+FileStatus HostFile::Status(SourceSite where) const {
   struct stat info {};
   if (::fstat(handle_, &info) != 0) ThrowIoError(errno, where);
-  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return StatusFrom(info);
 }
 
-uint32_t HostFile::PermissionBits(SourceSite where) const {
-  struct stat info {};
-  if (::fstat(handle_, &info) != 0) ThrowIoError(errno, where);
-  return static_cast<uint32_t>(info.st_mode & 07777);
-}
-
-bool IdentityOf(const std::string& name, HostFile::Identity* identity) {
+bool StatusOf(const std::string& name, FileStatus* status) {
   struct stat info {};
   if (name.empty() || ::stat(name.c_str(), &info) != 0) return false;
-  *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  *status = StatusFrom(info);
   return true;
 }
 

@@ -2,11 +2,14 @@
 // The output of a conversion. When its name leads to the input file itself (same device and
 // inode: a link, or a name that differs only in letter case on such a file system), the
 // conversion goes to a temporary file beside it, which takes the input's place only once the
-// conversion is complete; until then, and on every failure, the input stays as it was.
+// conversion is complete, and only if the name still leads to the input as it was when it
+// was opened (an editor may have saved a new version meanwhile). Until then, and on every
+// failure, the input stays as it was.
 #include <string>
-#include "common/source_site.hpp"
 
 #include "common/record_file.hpp"
+#include "common/replacing_file.hpp"
+#include "common/source_site.hpp"
 
 namespace pc {
 
@@ -14,13 +17,15 @@ class OutputFile {
  public:
   using Where = SourceSite;
 
-  OutputFile() = default;
+  // Decides whether the output replaces the input: looked at once, before any question, so
+  // that what the name leads to later cannot change the decision.
+  OutputFile(const std::string& name, RecordFile& input, Where where = Where::current());
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();  // an unfinished temporary file is removed
 
-  // input: the open input file, to tell whether the output would be the input itself.
-  void Create(const std::string& name, RecordFile& input, Where where = Where::current());
+  // Creates the output (or, for the input itself, the temporary file with the input's owner,
+  // group and permission bits).
+  void Create(Where where = Where::current());
   RecordFile& Records() { return records_; }
 
   // Closes the output. A temporary file replaces the input when complete is true, and is
@@ -28,10 +33,11 @@ class OutputFile {
   void Close(bool complete, Where where = Where::current());
 
  private:
+  std::string name_;
+  bool replaces_input_ = false;
+  FileStatus input_status_;  // the input as it was opened
+  ReplacingFile replacement_;
   RecordFile records_;
-  std::string target_name_;     // the real path the temporary file will replace
-  std::string temporary_name_;  // empty when the output is written in place
-  uint32_t permissions_ = 0;
 };
 
 }  // namespace pc

@@ -34,6 +34,19 @@ void RecordFile::Create(const std::string& name, Where where) {
   length_ = 0;
 }
 
+void RecordFile::Adopt(HostFile&& file) {
+  file_ = std::move(file);
+  AllocateBuffer();
+  length_ = 0;
+}
+
+void RecordFile::Rewind(Where where) {
+  Flush(where);
+  file_.SeekTo(0, where);
+  read_next_ = read_end_ = 0;
+  position_ = 0;
+}
+
 void RecordFile::Refill(Where where) {
   CheckStop();
   read_next_ = read_end_ = 0;

@@ -24,6 +24,10 @@ class RecordFile {
 
   void Open(const std::string& name, Where where = Where::current());    // read-write access
   void Create(const std::string& name, Where where = Where::current());  // new or emptied
+  // A new, empty file that is already open (a temporary file).
+  void Adopt(HostFile&& file);
+  // Back to the first record of the file that is open, whatever its name leads to by now.
+  void Rewind(Where where = Where::current());
 
   uint8_t ReadRecord(Where where = Where::current()) {
     if (read_next_ < read_end_) {

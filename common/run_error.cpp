@@ -25,8 +25,12 @@ std::string FormatRunError(const RunError& error) {
   return text;
 }
 
+RunError RunErrorAt(int code, SourceSite where) {
+  return {code, SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())};
+}
+
 void ThrowRunError(int code, SourceSite where) {
-  throw RunError{code, SourceFileNumber(where.file_name()), static_cast<uint16_t>(where.line())};
+  throw RunErrorAt(code, where);
 }
 
 int RunErrorCodeFor(int errno_value) {

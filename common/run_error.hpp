@@ -17,6 +17,7 @@ struct RunError {
 // "Runtime error NNN at SSSS:OOOO."
 std::string FormatRunError(const RunError& error);
 
+RunError RunErrorAt(int code, SourceSite where = SourceSite::current());
 [[noreturn]] void ThrowRunError(int code, SourceSite where = SourceSite::current());
 
 // Maps a host errno value onto the run-time error codes.
@@ -27,6 +28,8 @@ int RunErrorCodeFor(int errno_value);
 // Run-time error codes used by name.
 inline constexpr int kErrReadPastEnd = 100;
 inline constexpr int kErrInvalidNumber = 106;
+inline constexpr int kErrOutOfMemory = 203;  // memory exhausted
+inline constexpr int kErrUnexpected = 217;   // any other failure that no check reported
 
 struct Break {};  // Ctrl-C, the Ctrl-Break of the original: exit code 255
 

@@ -1,10 +1,11 @@
 #pragma once
-// Ctrl-C, SIGTERM and SIGHUP only set a flag; every service call (console, keyboard, file,
-// port, pause) looks at it and unwinds the run from there.
+// Ctrl-C, SIGTERM, SIGHUP and SIGQUIT only set a flag; every service call (console,
+// keyboard, file, port, pause) looks at it and unwinds the run from there.
 
 namespace pc {
 
-// Installs the handlers; they interrupt blocking waits (no SA_RESTART).
+// Installs the handlers; they interrupt blocking waits (no SA_RESTART). A signal that was
+// ignored when the program started (nohup, trap '' INT) stays ignored.
 void InstallStopSignals();
 
 // The signal that asked the run to stop, or 0.

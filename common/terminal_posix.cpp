@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <sys/ioctl.h>
 #if __has_include(<sys/prctl.h>)
 #include <sys/prctl.h>
 #endif
@@ -70,13 +71,18 @@ HostConsole::HostConsole() {
       saved_->program.c_cc[VMIN] = 1;
       saved_->program.c_cc[VTIME] = 0;
       TakeOverTerminal();
-      active_console = this;
-      struct sigaction action {};
-      sigemptyset(&action.sa_mask);
-      action.sa_handler = OnStopKey;
-      sigaction(SIGTSTP, &action, nullptr);
-      action.sa_handler = OnContinue;
-      sigaction(SIGCONT, &action, nullptr);
+      // Ctrl-Z gives the terminal back before the process stops, unless the shell that
+      // started it ignores Ctrl-Z (a shell without job control): then it stays ignored.
+      struct sigaction before {};
+      if (sigaction(SIGTSTP, nullptr, &before) != 0 || before.sa_handler != SIG_IGN) {
+        active_console = this;
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = OnStopKey;
+        sigaction(SIGTSTP, &action, nullptr);
+        action.sa_handler = OnContinue;
+        sigaction(SIGCONT, &action, nullptr);
+      }
     }
   }
 }
@@ -130,12 +136,14 @@ bool HostConsole::ReadInput(std::chrono::microseconds timeout) {
   }
   int ready = ::ppoll(&keyboard, 1, wait_for, nullptr);
   CheckStop();
-  if (ready <= 0) return true;
-  uint8_t bytes[256];
-  ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (ready <= 0) return false;
+  // One byte at a time: what is typed after the key taken stays in the queue for the next
+  // program or the shell.
+  uint8_t byte;
+  ssize_t got = ::read(STDIN_FILENO, &byte, 1);
   CheckStop();
   if (got < 0) {
-    if (errno == EINTR || errno == EAGAIN) return true;
+    if (errno == EINTR || errno == EAGAIN) return false;
     input_ended_ = true;  // a keyboard that fails can give no more keys
     return false;
   }
@@ -145,18 +153,31 @@ bool HostConsole::ReadInput(std::chrono::microseconds timeout) {
     return false;
   }
   if (keyboard_is_terminal_) {
-    keys_.Feed(bytes, static_cast<size_t>(got));
+    keys_.Feed(&byte, 1);
   } else {
-    for (ssize_t i = 0; i < got; ++i) keys_.FeedRaw(bytes[i]);
+    keys_.FeedRaw(byte);
   }
   return true;
 }
 
+// Looks whether a byte can be read now, without reading it; notices the end of the input.
+bool HostConsole::InputWaiting() {
+  if (input_ended_) return false;
+  int available = 0;
+  if (::ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0) return true;
+  pollfd keyboard{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&keyboard, 1, 0) <= 0) return false;
+  // Readable with nothing to read: the end of the input (or a byte that came just now, which
+  // the read then takes as the key).
+  return ReadInput(std::chrono::microseconds(0)) || !keys_.Empty();
+}
+
 // Makes sure a whole key is decoded if one can be had within timeout.
 bool HostConsole::NextKeyReady(std::chrono::microseconds timeout) {
-  if (keys_.Empty()) ReadInput(timeout);
+  if (keys_.Empty() && !keys_.HasPartial()) ReadInput(timeout);
+  // The rest of an escape sequence comes at once or not at all.
   while (keys_.Empty() && keys_.HasPartial()) {
-    if (!ReadInput(kEscapeWait) || keys_.HasPartial()) keys_.FlushPartial();
+    if (!ReadInput(kEscapeWait)) keys_.FlushPartial();
   }
   return !keys_.Empty();
 }
@@ -167,7 +188,7 @@ bool HostConsole::KeyWaiting() {
   auto now = std::chrono::steady_clock::now();
   if (now - last_poll_ < kPollInterval) return false;
   last_poll_ = now;
-  return NextKeyReady(std::chrono::microseconds(0));
+  return InputWaiting();
 }
 
 int HostConsole::GetKey() {
@@ -184,7 +205,7 @@ std::string HostConsole::ReadLine() {
   std::string line;
   for (;;) {
     CheckStop();
-    if (keys_.Empty() && !ReadInput(std::chrono::microseconds(-1)) && keys_.Empty()) return line;
+    if (keys_.Empty() && !ReadInput(std::chrono::microseconds(-1)) && input_ended_) return line;
     if (keys_.Empty()) continue;
     uint8_t c = keys_.Pop();
     if (skip_lf_) {
@@ -228,8 +249,13 @@ bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
     SleepFor(longest);
     return false;
   }
+  pollfd keyboard{STDIN_FILENO, POLLIN, 0};
+  auto micros = longest.count() < 0 ? 0 : longest.count();
+  timespec wait{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+  ::ppoll(&keyboard, 1, &wait, nullptr);
+  CheckStop();
   last_poll_ = std::chrono::steady_clock::now();
-  return NextKeyReady(longest);
+  return InputWaiting();
 }
 
 }  // namespace pc

@@ -14,6 +14,12 @@ void TextReader::Open(const std::string& name, Where where) {
   physical_end_ = false;
 }
 
+void TextReader::Rewind(Where where) {
+  file_.SeekTo(0, where);
+  next_ = end_ = 0;
+  physical_end_ = false;
+}
+
 void TextReader::Close(Where where) {
   file_.Close(where);
 }
@@ -129,7 +135,11 @@ void TextWriter::OpenForAppend(const std::string& name, Where where) {
     const void* ctrl_z = std::memchr(tail, kCtrlZ, got);
     if (ctrl_z) file_.Truncate(start + (static_cast<const uint8_t*>(ctrl_z) - tail), where);
   }
-  file_.SeekToEnd(where);
+  file_.AppendFromNowOn(where);
+}
+
+void TextWriter::AppendFromNowOn(Where where) {
+  file_.AppendFromNowOn(where);
 }
 
 void TextWriter::Write(std::string_view text, Where where) {

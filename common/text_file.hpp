@@ -22,6 +22,8 @@ class TextReader {
   static constexpr size_t kBlockSize = 64 * 1024;  // stays in the cache while it is scanned
 
   void Open(const std::string& name, Where where = Where::current());  // read access
+  // Back to the start of the file that is open, whatever its name leads to by now.
+  void Rewind(Where where = Where::current());
   void Close(Where where = Where::current());
 
   // True at the physical end and in front of a Ctrl-Z.
@@ -88,7 +90,11 @@ class TextWriter {
 
   void Create(const std::string& name, Where where = Where::current());
   // An existing file; the first Ctrl-Z in its last 128 bytes and all after it are cut first.
+  // Then every write goes to the file's end as it is at that moment (AppendFromNowOn).
   void OpenForAppend(const std::string& name, Where where = Where::current());
+  // Every write goes to the file's end as it is at that moment, so that programs writing the
+  // same file at once never overwrite each other's lines.
+  void AppendFromNowOn(Where where = Where::current());
   void Write(std::string_view text, Where where = Where::current());
   void WriteLine(std::string_view text, Where where = Where::current());
   void Flush(Where where = Where::current());

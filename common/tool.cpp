@@ -1,24 +1,16 @@
 #include "common/tool.hpp"
 
+#include <new>
+
 #include "common/run_error.hpp"
 #include "common/stop_signals.hpp"
 
 namespace pc {
 
-std::vector<std::string> SplitArguments(int argc, const char* const* argv) {
+std::vector<std::string> CommandLineWords(int argc, const char* const* argv) {
   std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    std::string word;
-    for (const char* c = argv[i]; *c; ++c) {
-      if (static_cast<unsigned char>(*c) <= 32) {
-        if (!word.empty()) words.push_back(std::move(word));
-        word.clear();
-      } else {
-        word.push_back(*c);
-      }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-  }
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '\0') words.emplace_back(argv[i]);
   return words;
 }
 
@@ -31,6 +23,12 @@ void WriteLastWords(Console& console, std::string_view text) {
   } catch (...) {
     // The screen itself failed; the exit code still tells.
   }
+}
+
+// An end that no checked operation reported: the run-time error line of its kind.
+int ReportUnexpected(Console& console, int code, SourceSite where) {
+  WriteLastWords(console, FormatRunError(RunErrorAt(code, where)));
+  return code;
 }
 
 }  // namespace
@@ -47,6 +45,11 @@ int GuardedRun(Console& console, const std::function<int()>& body) {
   } catch (const Terminated& stop) {
     ClearStopRequest();
     return 128 + stop.signal;
+  } catch (const std::bad_alloc&) {
+    // Everything the body held has been given back by now; the report needs little memory.
+    return ReportUnexpected(console, kErrOutOfMemory, SourceSite::current());
+  } catch (...) {
+    return ReportUnexpected(console, kErrUnexpected, SourceSite::current());
   }
 }
 

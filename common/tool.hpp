@@ -19,11 +19,15 @@ struct Tool {
   serial::PcHardware* hardware = nullptr;  // the serial programs' PC
 };
 
-// The command-line words: runs of characters above code 32, with no quoting.
-std::vector<std::string> SplitArguments(int argc, const char* const* argv);
+// The command-line words are the host's arguments: the shell has split the line with its own
+// quoting, so a quoted name with blanks is one word and is never split again. An empty
+// argument is no word.
+std::vector<std::string> CommandLineWords(int argc, const char* const* argv);
 
 // Runs body; a run-time error stop writes "Runtime error NNN at SSSS:OOOO." and gives NNN,
-// Ctrl-C writes "^C" and gives 255, SIGTERM and SIGHUP give 128 + the signal.
+// Ctrl-C writes "^C" and gives 255, SIGTERM, SIGHUP and SIGQUIT give 128 + the signal.
+// Memory exhausted gives run-time error 203, any other exception 217; all after the body's
+// destructors have given back terminal, port and files.
 int GuardedRun(Console& console, const std::function<int()>& body);
 
 inline constexpr int kExitBreak = 255;

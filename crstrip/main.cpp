@@ -1,11 +1,11 @@
 #include "common/host_console.hpp"
-#include "common/stop_signals.hpp"
+#include "common/host_process.hpp"
 #include "common/tool.hpp"
 #include "crstrip/omblet.hpp"
 
 int main(int argc, char** argv) {
-  pc::InstallStopSignals();
+  pc::PrepareHostProcess();
   pc::HostConsole console;
-  pc::Tool tool{console, pc::SplitArguments(argc, argv)};
+  pc::Tool tool{console, pc::CommandLineWords(argc, argv)};
   return pc::GuardedRun(console, [&] { return pc::omblet::RunOmblet(tool); });
 }

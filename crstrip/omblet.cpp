@@ -23,12 +23,12 @@ void CopyFile(Console& console, OverwriteAnswer& answer, const std::string& name
   RecordFile input;
   input.Open(name);
   std::string output_name = MakeOutputName(name, "txt");
+  OutputFile output(output_name, input);
   if (ConfirmOverwrite(console, output_name, kTxtUse, answer) == OverwriteDecision::kSkip) {
     input.Close();
     return;
   }
-  OutputFile output;
-  output.Create(output_name, input);
+  output.Create();
   StripCarriageReturns(input, output.Records(), console);
   input.Close();
   output.Close(/*complete=*/true);

@@ -25,7 +25,10 @@ void StripCarriageReturns(RecordFile& input, RecordFile& output, Console& consol
         break;
       }
     }
-    if (dots.Count()) console.WriteText(".");
+    if (dots.Count()) {
+      output.Flush();  // a dot stands for bytes that are written
+      console.WriteText(".");
+    }
   }
 }
 

@@ -31,16 +31,16 @@ void ConvertFile(Console& console, OverwriteAnswer& answer, const std::string& n
   }
   bool to_txt = kind == LineEndingKind::kCrLf;
   std::string output_name = MakeOutputName(name, to_txt ? "TXT" : "BAS");
+  OutputFile output(output_name, input);
   if (ConfirmOverwrite(console, output_name, to_txt ? kTxtUse : kBasUse, answer) ==
       OverwriteDecision::kSkip) {
     input.Close();
     return;
   }
-  OutputFile output;
-  output.Create(output_name, input);
-  // Start the input over: the bytes read while detecting are converted like all others.
-  input.Close();
-  input.Open(name);
+  output.Create();
+  // Start the input over: the bytes read while detecting are converted like all others. The
+  // file that was opened is read again, whatever the name leads to by now.
+  input.Rewind();
   bool complete = ConvertLineEndings(input, output.Records(), kind, console);
   input.Close();
   output.Close(complete);

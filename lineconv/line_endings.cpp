@@ -88,7 +88,10 @@ bool ConvertLineEndings(RecordFile& input, RecordFile& output, LineEndingKind ki
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), dots.UnitsToNextDot()));
     ConvertBlock(block.data(), count, kind, output);
     input.Consume(count);
-    if (dots.Count(static_cast<int64_t>(count))) console.WriteText(".");
+    if (dots.Count(static_cast<int64_t>(count))) {
+      output.Flush();  // a dot stands for bytes that are written
+      console.WriteText(".");
+    }
     if (input.AtEnd()) break;
     if (console.KeyWaiting()) return false;
     first_byte = false;

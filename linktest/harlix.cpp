@@ -13,19 +13,19 @@ using serial::PortReady;
 
 void RunLinkTest(Console& console, PcHardware& hardware, ComDriver& driver, int port_index) {
   driver.ActivePort = static_cast<uint8_t>(port_index);
-  if (!serial::WaitUntilReady(console, hardware, port_index)) return;
+  if (serial::WaitUntilReady(console, hardware, port_index) != PortReady) return;
   console.WriteLine();
   console.WriteLine("Bravo! Your pocket computer is ready for transfer!");
   console.WriteText("Sending the message... ");
   driver.ComSend('L');
   console.WriteText("L");
   for (char letter : {'O', 'V', 'E'}) {
-    if (!serial::WaitUntilReady(console, hardware, port_index)) return;
+    if (serial::WaitUntilReady(console, hardware, port_index) != PortReady) return;
     driver.ComSend(static_cast<uint8_t>(letter));
     console.WriteText(std::string_view(&letter, 1));
   }
   console.WriteLine();
-  if (!serial::WaitUntilReady(console, hardware, port_index)) return;
+  if (serial::WaitUntilReady(console, hardware, port_index) != PortReady) return;
   driver.ComSend(kCr);
   console.Pause(std::chrono::milliseconds(kPauseAfterMessageMs));
 
@@ -34,6 +34,8 @@ void RunLinkTest(Console& console, PcHardware& hardware, ComDriver& driver, int 
   bool link_works = true;
   for (int poll = 0; poll < kVerdictPolls; ++poll)
     if (hardware.ComLineStatus(port_index) == PortReady) link_works = false;
+  // A device that stopped working shows never ready, but the message cannot have arrived.
+  if (hardware.LinkLost()) link_works = false;
   if (link_works) {
     console.WriteLine("This was it! Everything is working properly now!");
   } else {
@@ -71,7 +73,7 @@ int RunHarlix(Tool& tool) {
   console.WriteLine(Text() << "COM " << port_index + 1 << " open!");
   console.WriteLine("Waiting for Pocket Computer. Press <ESC> to abort!");
   RunLinkTest(console, hardware, driver, port_index);
-  return 0;
+  return hardware.LinkLost() ? 1 : 0;
 }
 
 }  // namespace pc::harlix

@@ -1,13 +1,13 @@
 #include "common/host_console.hpp"
-#include "common/stop_signals.hpp"
+#include "common/host_process.hpp"
 #include "common/tool.hpp"
 #include "linktest/harlix.hpp"
 #include "serial/host_pc.hpp"
 
 int main(int argc, char** argv) {
-  pc::InstallStopSignals();
+  pc::PrepareHostProcess();
   pc::HostConsole console;
   pc::serial::HostPc host;
-  pc::Tool tool{console, pc::SplitArguments(argc, argv), &host.pc};
+  pc::Tool tool{console, pc::CommandLineWords(argc, argv), &host.pc};
   return pc::GuardedRun(console, [&] { return pc::harlix::RunHarlix(tool); });
 }

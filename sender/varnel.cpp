@@ -35,8 +35,11 @@ void SendFile(Console& console, PcHardware& hardware, ComDriver& driver, int por
   driver.ActivePort = static_cast<uint8_t>(port_index);
   while (!file.AtEnd() && !console.KeyWaiting()) {
     uint8_t byte = file.ReadRecord();
-    // The byte goes also when a key ended the wait.
-    serial::WaitUntilReady(console, hardware, port_index);
+    // The byte goes also when a key ended the wait, unless the transmitter could take none
+    // (a device whose queue stays full): then the byte in hand is dropped and the key ends
+    // the transfer, instead of a send that waits for room for ever.
+    uint16_t status = serial::WaitUntilReady(console, hardware, port_index);
+    if (status != serial::PortReady && !(status & serial::kStatusHoldingEmpty)) break;
     driver.ComSend(byte);
     if (first_byte) {
       console.WriteText(Text() << "Sending file " << name << ".");
@@ -67,7 +70,8 @@ int RunVarnel(Tool& tool) {
         console.WriteLine("Waiting for Pocket Computer.");
       },
       [&](const std::string& name) { SendFile(console, hardware, driver, port_index, name); });
-  return 0;
+  // A device that stopped working took the bytes sent since to nowhere.
+  return hardware.LinkLost() ? 1 : 0;
 }
 
 }  // namespace pc::varnel

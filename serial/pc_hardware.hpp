@@ -36,6 +36,9 @@ class PcHardware {
   virtual std::chrono::microseconds SuggestedWait() = 0;
   // The processor rests until something may have changed (HLT), at most SuggestedWait().
   virtual void Halt() = 0;
+  // True once a device that a port was using has stopped working during the run (unplugged,
+  // closed at the far end): the bytes sent since cannot have arrived.
+  virtual bool LinkLost() = 0;
 };
 
 }  // namespace pc::serial

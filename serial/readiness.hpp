@@ -8,13 +8,18 @@
 
 namespace pc::serial {
 
-// True when the port showed ready, false when a key ended the wait.
-inline bool WaitUntilReady(Console& console, PcHardware& hardware, int port_index) {
+// The last status word: PortReady, or what the port showed when a key ended the wait.
+inline uint16_t WaitUntilReady(Console& console, PcHardware& hardware, int port_index) {
   for (;;) {
-    if (hardware.ComLineStatus(port_index) == PortReady) return true;
-    if (console.KeyWaiting()) return false;
+    uint16_t status = hardware.ComLineStatus(port_index);
+    if (status == PortReady) return status;
+    if (console.KeyWaiting()) return status;
     console.WaitForKey(hardware.SuggestedWait());
   }
 }
+
+// The status word's bit for an empty transmit holding register (LSR bit 5 in the high byte):
+// off while the device takes no more bytes.
+inline constexpr uint16_t kStatusHoldingEmpty = 0x2000;
 
 }  // namespace pc::serial

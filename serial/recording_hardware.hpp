@@ -49,6 +49,7 @@ class RecordingHardware final : public PcHardware {
     return inner_.AddressOf(std::move(routine));
   }
   std::chrono::microseconds SuggestedWait() override { return inner_.SuggestedWait(); }
+  bool LinkLost() override { return inner_.LinkLost(); }
   void Halt() override {
     Note("halt");
     inner_.Halt();

@@ -14,11 +14,17 @@ struct ModemLines {
   bool operator==(const ModemLines&) const = default;
 };
 
-struct LineErrors {
+// What the device's driver counted since the last look: line errors, and modem line changes
+// (also those that came and went between two looks, which a sample of the lines misses).
+struct LineEvents {
   bool overrun = false;
   bool parity = false;
   bool framing = false;
   bool line_break = false;
+  bool cts_changed = false;
+  bool dsr_changed = false;
+  bool ri_trailing_edge = false;
+  bool dcd_changed = false;
 };
 
 struct TransmitterState {
@@ -40,7 +46,10 @@ class SerialLine {
   // The next received byte, if one has arrived.
   virtual bool Receive(uint8_t* byte) = 0;
   virtual ModemLines GetModemLines() = 0;
-  virtual LineErrors TakeErrors() { return {}; }
+  virtual LineEvents TakeEvents() { return {}; }
+  // False once the device has stopped working (unplugged, closed at the far end): from then
+  // on the UART behaves as absent hardware.
+  virtual bool Working() { return true; }
   // How long it is worth resting before something may change (a character's end, say).
   virtual std::chrono::microseconds SuggestedWait() = 0;
   virtual void Rest(std::chrono::microseconds longest) = 0;

@@ -3,8 +3,11 @@
 // the UART, put in raw mode, the line format and DTR/RTS mapped onto it, and given back as it
 // was when the port is released. A device that cannot be opened is named once on standard
 // error and behaves as absent hardware; one without modem lines (a pseudo-terminal) reports
-// CTS and DCD on, DSR and RI off. Line errors come from the device driver's counters where it
-// keeps them.
+// CTS and DCD on, DSR and RI off. Line errors and modem line changes come from the device
+// driver's counters where it keeps them. A device that stops working (unplugged, the far end
+// closed) is said once on standard error and behaves as absent hardware from then on. No
+// call waits without a bound: a byte the device has no room for waits here, and giving the
+// device back waits for queued bytes only while they leave.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,7 +29,8 @@ class TtyLine final : public SerialLine {
   TransmitterState Transmitter() override;
   bool Receive(uint8_t* byte) override;
   ModemLines GetModemLines() override;
-  LineErrors TakeErrors() override;
+  LineEvents TakeEvents() override;
+  bool Working() override;
   std::chrono::microseconds SuggestedWait() override;
   void Rest(std::chrono::microseconds longest) override;
   void Release() override;
@@ -37,6 +41,9 @@ class TtyLine final : public SerialLine {
 
  private:
   struct Device;
+  void NoteFailure(int error);
+  void DrainBounded();
+  void WritePending();
   std::string port_name_;
   std::string device_path_;
   std::unique_ptr<Device> device_;

@@ -27,7 +27,7 @@ bool Uart8250::Present() {
       msr_ &= 0xF0;
     }
   }
-  return attached_ == 1;
+  return attached_ == 1 && line_.Working();
 }
 
 uint8_t Uart8250::Read(uint16_t offset) {
@@ -74,10 +74,11 @@ void Uart8250::Write(uint16_t offset, uint8_t value) {
         return;
       }
       thre_interrupt_ = false;
-      if (Loopback()) {  // THR to RBR
+      if (Loopback()) {  // THR to RBR at once: the holding register is empty again
         if (lsr_ & kLsrDr) lsr_ |= kLsrOe;
         rbr_ = value;
         lsr_ |= kLsrDr;
+        if (ier_ & kIerThre) thre_interrupt_ = true;
       } else {
         line_.Send(value);
         lsr_ &= static_cast<uint8_t>(~(kLsrThre | kLsrTemt));
@@ -116,7 +117,7 @@ void Uart8250::Write(uint16_t offset, uint8_t value) {
 }
 
 void Uart8250::Poll() {
-  if (attached_ != 1) return;
+  if (!Attached() || !line_.Working()) return;
   TransmitterState transmitter = line_.Transmitter();
   if (!(lsr_ & kLsrDr) || Loopback()) {
     // Without a FIFO a byte waits in the line until the receive buffer is free again.
@@ -135,12 +136,20 @@ void Uart8250::Poll() {
   } else {
     lsr_ &= static_cast<uint8_t>(~kLsrTemt);
   }
-  LineErrors errors = line_.TakeErrors();
-  if (errors.overrun) lsr_ |= kLsrOe;
-  if (errors.parity) lsr_ |= kLsrPe;
-  if (errors.framing) lsr_ |= kLsrFe;
-  if (errors.line_break) lsr_ |= kLsrBi;
-  if (!Loopback()) TakeModemLines(line_.GetModemLines());
+  LineEvents events = line_.TakeEvents();
+  if (events.overrun) lsr_ |= kLsrOe;
+  if (events.parity) lsr_ |= kLsrPe;
+  if (events.framing) lsr_ |= kLsrFe;
+  if (events.line_break) lsr_ |= kLsrBi;
+  if (!Loopback()) {
+    TakeModemLines(line_.GetModemLines());
+    // A change the driver counted latches its delta bit even when the line is back where
+    // it was.
+    if (events.cts_changed) msr_ |= kMsrDcts;
+    if (events.dsr_changed) msr_ |= kMsrDdsr;
+    if (events.ri_trailing_edge) msr_ |= kMsrTeri;
+    if (events.dcd_changed) msr_ |= kMsrDdcd;
+  }
   UpdateInterrupts();
 }
 

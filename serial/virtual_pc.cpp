@@ -152,4 +152,10 @@ void VirtualPc::Halt() {
   if (SerialLine* line = RestingLine()) line->Rest(line->SuggestedWait());
 }
 
+bool VirtualPc::LinkLost() {
+  for (int p = 0; p < 2; ++p)
+    if (uarts_[p]->Attached() && !lines_[p]->Working()) return true;
+  return false;
+}
+
 }  // namespace pc::serial

@@ -48,6 +48,7 @@ class VirtualPc final : public PcHardware {
   FarAddress AddressOf(std::function<void()> routine) override;
   std::chrono::microseconds SuggestedWait() override;
   void Halt() override;
+  bool LinkLost() override;
 
   Pic8259& Pic() { return pic_; }
   static FarAddress DefaultVector(int number);

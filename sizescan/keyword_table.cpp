@@ -1,6 +1,7 @@
 #include "sizescan/keyword_table.hpp"
 
 #include <cstring>
+#include <limits>
 
 namespace pc::kolvar {
 namespace {
@@ -25,6 +26,17 @@ constexpr std::string_view kTable[kKeywordCount] = {
     " DSKF ",     " LOF ",     " LOC ",      " ASC ",     " VAL ",    " LEN ",    " OPEN$ ",
     " INKEY$ ",   " MID$ ",    " LEFT$ ",    " RIGHT$ ",  " CHR$ ",   " STR$ ",
 };
+
+// Every keyword, without its blanks, must fit the 8-byte key it is hashed as, and every index
+// the signed byte of a slot.
+constexpr bool EveryKeywordFitsItsKey() {
+  for (std::string_view entry : kTable)
+    if (entry.size() < 3 || entry.size() - 2 > kLongestKeyword || kLongestKeyword > 8) return false;
+  return true;
+}
+static_assert(EveryKeywordFitsItsKey(), "a keyword is longer than the packed key holds");
+static_assert(kKeywordCount <= std::numeric_limits<int8_t>::max(),
+              "the slot index type cannot hold the table size");
 
 }  // namespace
 

@@ -55,6 +55,7 @@ class KeywordTable {
   // The keywords without their blanks, as little-endian numbers of up to 8 characters, in an
   // open-addressing table.
   static constexpr size_t kSlots = 256;
+  static_assert(kKeywordCount < static_cast<int>(kSlots), "open addressing needs a free slot");
   static size_t SlotOf(uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 56; }
   std::array<std::string_view, kKeywordCount> entries_;
   uint64_t slot_key_[kSlots] = {};

@@ -25,8 +25,7 @@ void ScanFile(Console& console, TextWriter& size_log, const std::string& name) {
   console.WriteLine(Text() << "Last line: " << numbers.last);
   console.WriteText("Scanning size... ");
 
-  file.Close();
-  file.Open(name);
+  file.Rewind();
   FileSize size = MeasureFile(file);
 
   size_log.WriteLine(Text() << "File: " << name << ", start line: " << numbers.first
@@ -50,6 +49,7 @@ int RunKolvar(Tool& tool) {
     size_log.OpenForAppend(kSizeLogName);
   } else {
     size_log.Create(kSizeLogName);
+    size_log.AppendFromNowOn();  // another kolvar may add its lines at the same time
   }
   bool went_on = RunFileList(tool, kTexts, nullptr,
                              [&](const std::string& name) { ScanFile(console, size_log, name); });

@@ -58,29 +58,16 @@ TEST(KolvarBinary, CtrlCAtThePromptRestoresTheTerminal) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
-TEST(KolvarBinary, CtrlCDuringAScanThatNeverEnds) {
+TEST(KolvarBinary, CtrlCDuringALongScan) {
   TempDir dir;
-  // A pipe that stays open without an end: the scan waits for more program text.
-  ASSERT_EQ(::mkfifo("ENDLESS.BAS", 0644), 0);
-  int writer = ::open("ENDLESS.BAS", O_RDWR);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(::write(writer, "10 PRINT A\r\n", 12), 12);
-  PtyProcess kolvar({kKolvar, "ENDLESS.BAS"});
-  ASSERT_TRUE(kolvar.WaitFor("Kolvar ENDLESS.BAS \r\n"));
+  // A sparse program of 64 GB: the scan runs far longer than the test waits.
+  WriteFile("LONG.BAS", "10 PRINT A\r\n");
+  ASSERT_EQ(::truncate("LONG.BAS", 64ll << 30), 0);
+  PtyProcess kolvar({kKolvar, "LONG.BAS"});
+  ASSERT_TRUE(kolvar.WaitFor("Kolvar LONG.BAS \r\n"));
   kolvar.Send("\x03");
   EXPECT_EQ(kolvar.Wait(), 255);
   EXPECT_NE(kolvar.Output().find("^C\r\n"), std::string::npos);
-  ::close(writer);
-}
-
-TEST(KolvarBinary, CtrlCWhileAnOpenWaits) {
-  TempDir dir;
-  // A pipe nobody writes to: opening it for reading waits for a writer.
-  ASSERT_EQ(::mkfifo("NOWRITER.BAS", 0644), 0);
-  PtyProcess kolvar({kKolvar, "NOWRITER.BAS"});
-  ASSERT_TRUE(kolvar.WaitFor("Kolvar NOWRITER.BAS \r\n"));
-  kolvar.Send("\x03");
-  EXPECT_EQ(kolvar.Wait(std::chrono::seconds(5)), 255);
 }
 
 TEST(KolvarBinary, SigtermEndsWith143) {

@@ -1,0 +1,31 @@
+#include "common/output_file.hpp"
+
+namespace pc {
+
+OutputFile::OutputFile(const std::string& name, RecordFile& input, Where where)
+    : name_(name), input_status_(input.Host().Status(where)) {
+  FileStatus output_status;
+  replaces_input_ = StatusOf(name, &output_status) && output_status.SameFile(input_status_);
+}
+
+void OutputFile::Create(Where where) {
+  if (!replaces_input_) {
+    records_.Create(name_, where);
+    return;
+  }
+  HostFile temporary = replacement_.Begin(name_, where);
+  replacement_.KeepOwnerAndMode(temporary, input_status_, where);
+  records_.Adopt(std::move(temporary));
+}
+
+void OutputFile::Close(bool complete, Where where) {
+  records_.Close(where);
+  if (!replaces_input_) return;
+  if (complete) {
+    replacement_.Commit(&input_status_, where);
+  } else {
+    replacement_.Abandon();
+  }
+}
+
+}  // namespace pc
