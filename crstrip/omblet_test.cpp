@@ -111,6 +111,21 @@ TEST(Omblet, InputThatIsItsOwnOutput) {
   EXPECT_EQ(ReadFile("prog.txt"), "10 A\n");
 }
 
+TEST(Omblet, InPlaceTargetSavedByAnotherProgramDuringTheQuestionIsKept) {
+  TempDir dir;
+  WriteFile("notes.txt", "old\r\n");
+  ScriptedConsole console;
+  console.Answer("y");
+  console.on_keyboard_look = [&] {
+    if (console.Screen().find("(y/n/a)?") == std::string::npos || Exists("saved")) return;
+    WriteFile("saved", "new\r\n");
+    ASSERT_EQ(::rename("saved", "notes.txt"), 0);
+  };
+  Tool tool{console, {"notes.txt"}};
+  EXPECT_EQ(GuardedRun(console, [&] { return RunOmblet(tool); }), 5);
+  EXPECT_EQ(ReadFile("notes.txt"), "new\r\n");
+}
+
 TEST(Omblet, FullDiskKeepsTheInput) {
   TempDir dir;
   WriteFile("A.BAS", "10 A\r\n");

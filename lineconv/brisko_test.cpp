@@ -107,6 +107,12 @@ TEST(Brisko, SkippedFileKeepsItsOldCopyByteForByte) {
   EXPECT_EQ(ReadFile("P.BAS"), std::string("old\0copy", 8));
 }
 
+size_t EntriesIn(const TempDir& dir) {
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  return entries;
+}
+
 TEST(Brisko, OutputThatIsTheInputItself) {
   TempDir dir;
   WriteFile("PROG.BAS", "10 A\n20 B\n");
@@ -127,9 +133,7 @@ TEST(Brisko, OutputThatIsTheInputItself) {
   ASSERT_EQ(::stat("PROG.BAS", &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   // No temporary file is left behind.
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
-  EXPECT_EQ(entries, 2u);
+  EXPECT_EQ(EntriesIn(dir), 2u);
 }
 
 TEST(Brisko, FullDiskStopsWith101AndLeavesTheInput) {
@@ -138,8 +142,69 @@ TEST(Brisko, FullDiskStopsWith101AndLeavesTheInput) {
   ::symlink("/dev/full", "P.BAS");
   testing::ToolRun run = RunBriskoWith({"P.IN"}, "y");
   EXPECT_EQ(run.exit_code, 101);
-  EXPECT_NE(run.screen.find("Runtime error 101 at "), std::string::npos);
+  // No dot stands for bytes that were not written: the first one's write fails.
+  EXPECT_NE(run.screen.find("Overwriting P.BAS.Runtime error 101 at "), std::string::npos)
+      << run.screen;
   EXPECT_EQ(ReadFile("P.IN"), "A\rB\r");
+}
+
+TEST(Brisko, InPlaceTargetSavedByAnotherProgramDuringTheQuestionIsKept) {
+  // While the question waits, an editor saves a new version: written elsewhere and renamed
+  // over the name, or written into the same file.
+  for (bool by_rename : {true, false}) {
+    TempDir dir;
+    WriteFile("PROG.BAS", "10 A\n20 B\n");
+    ScriptedConsole console;
+    console.Answer("y");
+    bool saved = false;
+    console.on_keyboard_look = [&] {
+      if (saved || console.Screen().find("(y/n/a)?") == std::string::npos) return;
+      saved = true;
+      if (by_rename) {
+        WriteFile("PROG.BAS.new", "10 NEW\n");
+        ASSERT_EQ(::rename("PROG.BAS.new", "PROG.BAS"), 0);
+      } else {
+        WriteFile("PROG.BAS", "10 NEWER AND LONGER\n");
+      }
+    };
+    Tool tool{console, {"PROG.BAS"}};
+    EXPECT_EQ(GuardedRun(console, [&] { return RunBrisko(tool); }), 5) << by_rename;
+    EXPECT_NE(console.Screen().find("Runtime error 005 at "), std::string::npos);
+    EXPECT_EQ(ReadFile("PROG.BAS"), by_rename ? "10 NEW\n" : "10 NEWER AND LONGER\n");
+    EXPECT_EQ(EntriesIn(dir), 1u);  // the temporary file is gone
+  }
+}
+
+TEST(Brisko, InPlaceKeepsOwnerGroupAndModeAndTakesLongNames) {
+  TempDir dir;
+  std::string name = std::string(240, 'p') + ".BAS";
+  WriteFile(name, "10 A\n");
+  ::chmod(name.c_str(), 0640);
+  bool root = testing::RunningAsRoot();
+  if (root) {
+    ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);  // a file of another user
+  }
+  testing::ToolRun run = RunBriskoWith({name}, "y");
+  EXPECT_EQ(run.exit_code, 0) << run.screen;
+  EXPECT_EQ(ReadFile(name), "10 A\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
+  EXPECT_EQ(EntriesIn(dir), 1u);
+}
+
+TEST(Brisko, OutputThatIsAPipeIsRefused) {
+  TempDir dir;
+  WriteFile("PROG.TXT", "10 A\n");
+  ASSERT_EQ(::mkfifo("PROG.BAS", 0644), 0);
+  testing::ToolRun run = RunBriskoWith({"PROG.TXT"}, "y");
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_NE(run.screen.find("Generating PROG.BAS.Runtime error 005 at "), std::string::npos)
+      << run.screen;
 }
 
 TEST(Brisko, KeyDuringConversionStopsItAndTheKeyAnswersTheNextQuestion) {

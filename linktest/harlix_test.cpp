@@ -58,6 +58,22 @@ TEST(Harlix, DeafPocketComputerMeansPin3IsDamaged) {
       << screen;
 }
 
+TEST(Harlix, DeviceThatStopsWorkingAfterTheMessageMeansItDidNotArrive) {
+  HarlixRig rig(PocketMode::kWaitingForLine);
+  // Pulled out as the CR goes: from then on the port never shows ready, which would look
+  // like a pocket computer that took the line.
+  rig.com1.on_send = [&](uint8_t byte) {
+    if (byte == '\r') rig.com1.StopWorking();
+  };
+  std::string screen = rig.Run("1\r");
+  EXPECT_NE(screen.find("Sending the message... LOVE\n"
+                        "Your PC-1360 still seems to wait for data. Perhaps the pin 3-3 "
+                        "connection is\ndamaged!\nPress <ENTER>"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(rig.exit_code, 1);
+}
+
 TEST(Harlix, PortQuestionEchoesAndAsksAgain) {
   HarlixRig rig(PocketMode::kWaitingForLine);
   // x, then a special key (0 and the scan code 72), then Alt-N (0 and 49, the code of '1').

@@ -1,7 +1,10 @@
 #include "sender/varnel.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "serial/pocket_computer.hpp"
 #include "serial/virtual_pc.hpp"
@@ -87,6 +90,30 @@ TEST(Varnel, BadSettingsStopBeforeTheScreenIsCleared) {
   EXPECT_EQ(screen.substr(0, 18), "Runtime error 106 ");
 }
 
+TEST(Varnel, SettingsThatCannotBeCreatedLeaveNothing) {
+  TempDir dir;
+  testing::SmallFileSystem disk(dir, 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of our own can be mounted here";
+  disk.Fill("filler");
+  VarnelRig rig;
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_EQ(rig.exit_code, 101);
+  EXPECT_EQ(screen.substr(0, 18), "Runtime error 101 ");
+  // No empty settings file that a later run would read as port "COM 0".
+  std::vector<std::string> left;
+  for (auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path());
+  EXPECT_EQ(left, std::vector<std::string>{"./filler"});
+}
+
+TEST(Varnel, SettingsNameThatIsNoFileStopsWithError5) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo("varnel.ini", 0644), 0);
+  VarnelRig rig;
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_EQ(rig.exit_code, 5);
+  EXPECT_EQ(screen.substr(0, 18), "Runtime error 005 ");
+}
+
 TEST(Varnel, PortThatIsNoDigitIsAbsent) {
   TempDir dir;
   WriteFile("varnel.ini", "");  // an empty file gives Ctrl-Z as the port character
@@ -135,6 +162,25 @@ TEST(Varnel, KeyDuringTheSecondFileEndsItAndTheThird) {
   EXPECT_EQ(rig.com1.SentText().size(), program.size() + 6);  // at most one more byte
   EXPECT_NE(screen.find("Sending file B.BAS...fertig.\nfertig.\n"), std::string::npos) << screen;
   EXPECT_EQ(rig.console.KeysLeft(), 1u);  // the key is left for the command line
+}
+
+TEST(Varnel, DeviceThatStopsWorkingEndsTheRunWithExitCode1) {
+  TempDir dir;
+  WriteFile("P.BAS", std::string(100, 'p'));
+  WriteFile("Q.BAS", "10 END\r\n");
+  VarnelRig rig;
+  rig.com1.on_send = [&](uint8_t) {
+    if (rig.com1.SentBytes().size() == 30) rig.com1.StopWorking();
+  };
+  // The port never shows ready again: the wait lasts until a key.
+  rig.console.on_keyboard_look = [&] {
+    if (rig.clock.Now() > std::chrono::seconds(10) && rig.console.KeysLeft() == 0)
+      rig.console.PressKey(' ');
+  };
+  std::string screen = rig.Run({"P.BAS", "Q.BAS"});
+  EXPECT_EQ(rig.com1.SentText(), std::string(30, 'p'));
+  EXPECT_NE(screen.find("Sending file P.BAS....fertig.\nfertig.\n"), std::string::npos) << screen;
+  EXPECT_EQ(rig.exit_code, 1);
 }
 
 TEST(Varnel, NeverReadyWaitsForAKeyThenSendsOneByte) {

@@ -75,9 +75,9 @@ void ComDriver::ComInstall(int p) {
   installed_[p] = true;
   hardware_.PortOut(kPicMask,
                     static_cast<uint8_t>(hardware_.PortIn(kPicMask) & kPortEnableMask[p]));
-  hardware_.PortOut(base + kMcr, 0x0F);  // DTR, RTS, OUT1 and OUT2 on
+  hardware_.PortOut(base + kMcr, kMcrDtr | kMcrRts | kMcrOut1 | kMcrOut2);
   ClearBits(base + kLcr, kLcrDlab);
-  hardware_.PortOut(base + kIer, 0x01);  // interrupt on received data only
+  hardware_.PortOut(base + kIer, kIerReceived);  // interrupt on received data only
 }
 
 uint8_t ComDriver::LineParameterByte(int16_t speed, int16_t data_bits, int16_t stop_bits,
@@ -126,7 +126,7 @@ void ComDriver::ComSetLine(int p, int16_t speed, int16_t data_bits, int16_t stop
 
 void ComDriver::ComRtsOff(int p) {
   const uint16_t mcr = ComPortBase(p) + kMcr;
-  hardware_.PortOut(mcr, static_cast<uint8_t>(hardware_.PortIn(mcr) & 0xFD));
+  hardware_.PortOut(mcr, static_cast<uint8_t>(hardware_.PortIn(mcr) & ~kMcrRts));
 }
 
 void ComDriver::ComReceiveHandler(int p) {

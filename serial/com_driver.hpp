@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "serial/pc_hardware.hpp"
+#include "serial/uart_registers.hpp"
 
 namespace pc::serial {
 
@@ -21,15 +22,6 @@ inline constexpr uint8_t kPortEnableMask[kPortCount] = {0xEF, 0xF7};
 inline constexpr uint16_t kPicCommand = 0x20;
 inline constexpr uint16_t kPicMask = 0x21;
 inline constexpr uint8_t kEndOfInterrupt = 0x20;
-
-// UART register offsets from the base.
-namespace uart {
-inline constexpr uint16_t kRbr = 0, kThr = 0, kDll = 0, kIer = 1, kDlm = 1, kIir = 2, kLcr = 3,
-                          kMcr = 4, kLsr = 5, kMsr = 6;
-inline constexpr uint8_t kLcrDlab = 0x80;
-inline constexpr uint8_t kLsrThre = 0x20;
-inline constexpr uint8_t kMcrRts = 0x02;
-}  // namespace uart
 
 struct ComPortState {
   std::array<uint8_t, RxRingSize> RxRing{};  // positions 1 to 3000

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/clock.hpp"
@@ -23,6 +24,10 @@ class ScriptedLine : public SerialLine {
   // Script.
   void FeedReceived(std::string_view bytes);
   void SetModemLines(const ModemLines& lines) { lines_ = lines; }
+  // Events the device driver counted (line errors, modem line changes), taken at the next look.
+  void InjectEvents(const LineEvents& events) { events_ = events; }
+  // The device stops working (unplugged): absent hardware from now on.
+  void StopWorking() { working_ = false; }
   // Called as the UART hands each byte over; lets a test act at that moment.
   std::function<void(uint8_t)> on_send;
 
@@ -53,6 +58,8 @@ class ScriptedLine : public SerialLine {
     DeliverArrivals();
     return LinesNow();
   }
+  LineEvents TakeEvents() override { return std::exchange(events_, LineEvents{}); }
+  bool Working() override { return working_; }
   std::chrono::microseconds SuggestedWait() override;
   void Rest(std::chrono::microseconds longest) override;
   void Release() override {}
@@ -81,6 +88,8 @@ class ScriptedLine : public SerialLine {
   std::vector<Sent> sent_;
   size_t arrivals_delivered_ = 0;
   std::deque<uint8_t> received_;
+  LineEvents events_;
+  bool working_ = true;
 };
 
 }  // namespace pc::serial

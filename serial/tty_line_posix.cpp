@@ -16,6 +16,7 @@
 
 #include "common/stop_signals.hpp"
 #include "serial/tty_line.hpp"
+#include "serial/uart_registers.hpp"
 
 namespace pc::serial {
 namespace {
@@ -70,8 +71,14 @@ bool ReadCounters(int fd, Counters* counts) {
 #ifdef PC_HAVE_ICOUNT
   serial_icounter_struct icount{};
   if (::ioctl(fd, TIOCGICOUNT, &icount) != 0) return false;
-  *counts = {icount.overrun + icount.buf_overrun, icount.parity, icount.frame, icount.brk,
-             icount.cts, icount.dsr, icount.rng, icount.dcd};
+  *counts = {icount.overrun + icount.buf_overrun,
+             icount.parity,
+             icount.frame,
+             icount.brk,
+             icount.cts,
+             icount.dsr,
+             icount.rng,
+             icount.dcd};
   return true;
 #else
   (void)fd;
@@ -222,16 +229,16 @@ void TtyLine::Configure(uint16_t divisor, uint8_t line_control) {
   ::cfsetospeed(&settings, speed);
   static constexpr tcflag_t kSizes[4] = {CS5, CS6, CS7, CS8};
   settings.c_cflag &= static_cast<tcflag_t>(~(CSIZE | CSTOPB | PARENB | PARODD));
-  settings.c_cflag |= kSizes[line_control & 0x03];
-  if (line_control & 0x04) settings.c_cflag |= CSTOPB;
-  if (line_control & 0x08) {
+  settings.c_cflag |= kSizes[line_control & uart::kLcrWordLength];
+  if (line_control & uart::kLcrStopBits) settings.c_cflag |= CSTOPB;
+  if (line_control & uart::kLcrParity) {
     settings.c_cflag |= PARENB;
-    if (!(line_control & 0x10)) settings.c_cflag |= PARODD;
+    if (!(line_control & uart::kLcrEvenParity)) settings.c_cflag |= PARODD;
   }
   // Bytes still queued go out in the format they were sent in.
   DrainBounded();
   if (int error = SetSettingsNow(d.fd, settings)) NoteFailure(error);
-  if (d.modem_lines) ::ioctl(d.fd, (line_control & 0x40) ? TIOCSBRK : TIOCCBRK);
+  if (d.modem_lines) ::ioctl(d.fd, (line_control & uart::kLcrBreak) ? TIOCSBRK : TIOCCBRK);
   d.char_time = CharacterTime(divisor, line_control);
 }
 
@@ -390,8 +397,8 @@ void TtyLine::Release() {
     if (error == 0 && d.modem_lines && ::ioctl(d.fd, TIOCMSET, &d.original_modem_bits) != 0)
       error = errno;
     if (error != 0)
-      Say(port_name_ + ": cannot give " + device_path_ + " its settings back: " +
-          std::strerror(error));
+      Say(port_name_ + ": cannot give " + device_path_ +
+          " its settings back: " + std::strerror(error));
   }
   ::close(d.fd);
   d.fd = -1;

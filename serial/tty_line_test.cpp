@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "serial/com_driver.hpp"
 #include "serial/scripted_line.hpp"
@@ -54,6 +57,65 @@ TEST(TtyLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
     EXPECT_EQ(driver.PortState(0).RxRing[0], 'O');
   }
   EXPECT_TRUE(pty.DeviceSettingsAsBefore());
+}
+
+extern "C" void IgnoreAlarm(int) {}
+
+TEST(TtyLine, FullDeviceQueueNeverBlocksAndIsGivenBackUnderSignals) {
+  PtyPair pty;  // nobody reads the far end: the device's queue fills up
+  {
+    TtyLine com1("COM1", pty.device_name);
+    ManualClock clock;
+    ScriptedLine com2(clock);
+    VirtualPc pc(com1, com2);
+    ComDriver driver(pc);
+    driver.ComDriverInit();
+    driver.ComOpen('1', 9600, 1, 8, 'N');
+    driver.ActivePort = 0;
+    // Bytes go until the transmitter shows that it can take no more; no call waits.
+    int sent = 0;
+    while (sent < 1000000 && (pc.ComLineStatus(0) & 0x2000)) {
+      driver.ComSend('x');
+      ++sent;
+    }
+    EXPECT_LT(sent, 1000000);
+    EXPECT_NE(pc.ComLineStatus(0), PortReady);
+    // Signals keep coming while the device is given back (a second Ctrl-C, say): the drain
+    // that cannot finish is cut short and the settings are put back all the same.
+    struct sigaction action {};
+    action.sa_handler = IgnoreAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    itimerval every_millisecond{{0, 1000}, {0, 1000}};
+    setitimer(ITIMER_REAL, &every_millisecond, nullptr);
+  }
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  EXPECT_TRUE(pty.DeviceSettingsAsBefore());
+}
+
+TEST(TtyLine, FarEndClosedIsSaidOnceAndTheLineIsAbsentFromThen) {
+  PtyPair pty;
+  TtyLine com1("COM1", pty.device_name);
+  ManualClock clock;
+  ScriptedLine com2(clock);
+  VirtualPc pc(com1, com2);
+  ComDriver driver(pc);
+  driver.ComDriverInit();
+  driver.ComOpen('1', 9600, 1, 8, 'N');
+  EXPECT_EQ(pc.ComLineStatus(0), PortReady);
+  ::close(pty.controller);
+  pty.controller = -1;
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 10 && com1.Working(); ++i) {
+    pc.Halt();
+    pc.ComLineStatus(0);
+  }
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(com1.Working());
+  EXPECT_TRUE(pc.LinkLost());
+  EXPECT_EQ(pc.ComLineStatus(0), 0xFFFF);
+  EXPECT_EQ(said, "COM1: " + pty.device_name + " stopped working: Input/output error\n");
 }
 
 TEST(TtyLine, DeviceThatCannotBeOpenedIsAbsentHardware) {

@@ -1,16 +1,14 @@
 #include "serial/uart8250.hpp"
 
-#include "serial/com_driver.hpp"
-
 namespace pc::serial {
 
-using namespace bits;
+using namespace uart;
 
 std::chrono::nanoseconds CharacterTime(uint16_t divisor, uint8_t line_control) {
   // In half bits, so that 1.5 stop bits (5 data bits with two stop bits) come out exact.
-  int data_bits = 5 + (line_control & 0x03);
-  int half_bits = 2 * (1 + data_bits) + ((line_control & 0x08) ? 2 : 0);
-  half_bits += (line_control & 0x04) ? (data_bits == 5 ? 3 : 4) : 2;
+  int data_bits = 5 + (line_control & kLcrWordLength);
+  int half_bits = 2 * (1 + data_bits) + ((line_control & kLcrParity) ? 2 : 0);
+  half_bits += (line_control & kLcrStopBits) ? (data_bits == 5 ? 3 : 4) : 2;
   int64_t effective_divisor = divisor == 0 ? 65536 : divisor;
   // One bit lasts divisor / 115200 seconds.
   return std::chrono::nanoseconds(half_bits * effective_divisor * 1000000000LL / (2 * 115200));
@@ -24,7 +22,7 @@ bool Uart8250::Present() {
     attached_ = line_.Attach() ? 1 : 0;
     if (attached_ == 1) {  // the lines as they stand now are no change
       TakeModemLines(line_.GetModemLines());
-      msr_ &= 0xF0;
+      msr_ &= static_cast<uint8_t>(~kMsrDeltas);
     }
   }
   return attached_ == 1 && line_.Working();
@@ -34,28 +32,28 @@ uint8_t Uart8250::Read(uint16_t offset) {
   if (!Present()) return 0xFF;  // no hardware answers: the bus floats high
   uint8_t value = 0xFF;
   switch (offset) {
-    case uart::kRbr:  // DLL while the divisor latch is on
+    case kRbr:  // DLL while the divisor latch is on
       if (Dlab()) return dll_;
       value = rbr_;
       lsr_ &= static_cast<uint8_t>(~kLsrDr);
       break;
-    case uart::kIer:  // DLM while the divisor latch is on
+    case kIer:  // DLM while the divisor latch is on
       return Dlab() ? dlm_ : ier_;
-    case uart::kIir:  // reading an identified THR-empty interrupt clears it
+    case kIir:  // reading an identified THR-empty interrupt clears it
       value = DeriveIir();
       if (value == kIirThre) thre_interrupt_ = false;
       break;
-    case uart::kLcr:
+    case kLcr:
       return lcr_;
-    case uart::kMcr:
+    case kMcr:
       return mcr_;
-    case uart::kLsr:  // error bits clear on read
+    case kLsr:  // error bits clear on read
       value = lsr_;
-      lsr_ &= static_cast<uint8_t>(~(kLsrOe | kLsrPe | kLsrFe | kLsrBi));
+      lsr_ &= static_cast<uint8_t>(~kLsrErrors);
       break;
-    case uart::kMsr:  // delta bits clear on read
+    case kMsr:  // delta bits clear on read
       value = msr_;
-      msr_ &= 0xF0;
+      msr_ &= static_cast<uint8_t>(~kMsrDeltas);
       break;
     default:
       return scratch_;
@@ -67,7 +65,7 @@ uint8_t Uart8250::Read(uint16_t offset) {
 void Uart8250::Write(uint16_t offset, uint8_t value) {
   if (!Present()) return;
   switch (offset) {
-    case uart::kThr:
+    case kThr:
       if (Dlab()) {
         dll_ = value;
         ApplyFormat();
@@ -84,7 +82,7 @@ void Uart8250::Write(uint16_t offset, uint8_t value) {
         lsr_ &= static_cast<uint8_t>(~(kLsrThre | kLsrTemt));
       }
       break;
-    case uart::kIer:
+    case kIer:
       if (Dlab()) {
         dlm_ = value;
         ApplyFormat();
@@ -93,11 +91,11 @@ void Uart8250::Write(uint16_t offset, uint8_t value) {
       ier_ = value & 0x0F;
       if ((ier_ & kIerThre) && (lsr_ & kLsrThre)) thre_interrupt_ = true;
       break;
-    case uart::kLcr:
+    case kLcr:
       lcr_ = value;
       ApplyFormat();
       break;
-    case uart::kMcr:
+    case kMcr:
       mcr_ = value & 0x1F;
       ApplyModemControl();
       if (Loopback()) {  // DTR to DSR, RTS to CTS, OUT1 to RI, OUT2 to DCD
@@ -107,7 +105,7 @@ void Uart8250::Write(uint16_t offset, uint8_t value) {
                         .dcd = (mcr_ & kMcrOut2) != 0});
       }
       break;
-    case 7:
+    case kScratch:
       scratch_ = value;
       return;
     default:  // FCR (none on the 8250), LSR and MSR writes are factory tests
@@ -158,7 +156,7 @@ void Uart8250::ApplyFormat() {
   // steps of setting a speed never reach it as formats of their own.
   if (Dlab()) return;
   uint16_t divisor = static_cast<uint16_t>(dll_ | (dlm_ << 8));
-  uint8_t format = lcr_ & 0x7F;
+  uint8_t format = lcr_ & static_cast<uint8_t>(~kLcrDlab);
   if (divisor == configured_divisor_ && format == configured_format_) return;
   configured_divisor_ = divisor;
   configured_format_ = format;
@@ -179,7 +177,7 @@ void Uart8250::TakeModemLines(const ModemLines& lines) {
   uint8_t old_state = msr_;
   uint8_t state = static_cast<uint8_t>((lines.cts ? kMsrCts : 0) | (lines.dsr ? kMsrDsr : 0) |
                                        (lines.ri ? kMsrRi : 0) | (lines.dcd ? kMsrDcd : 0));
-  uint8_t deltas = msr_ & 0x0F;
+  uint8_t deltas = msr_ & kMsrDeltas;
   if ((old_state ^ state) & kMsrCts) deltas |= kMsrDcts;
   if ((old_state ^ state) & kMsrDsr) deltas |= kMsrDdsr;
   if ((old_state & kMsrRi) && !(state & kMsrRi)) deltas |= kMsrTeri;  // trailing edge
@@ -188,10 +186,10 @@ void Uart8250::TakeModemLines(const ModemLines& lines) {
 }
 
 uint8_t Uart8250::DeriveIir() const {
-  if ((ier_ & kIerLine) && (lsr_ & (kLsrOe | kLsrPe | kLsrFe | kLsrBi))) return kIirLine;
+  if ((ier_ & kIerLine) && (lsr_ & kLsrErrors)) return kIirLine;
   if ((ier_ & kIerReceived) && (lsr_ & kLsrDr)) return kIirReceived;
   if ((ier_ & kIerThre) && thre_interrupt_) return kIirThre;
-  if ((ier_ & kIerModem) && (msr_ & 0x0F)) return kIirModem;
+  if ((ier_ & kIerModem) && (msr_ & kMsrDeltas)) return kIirModem;
   return kIirNone;
 }
 

@@ -5,21 +5,9 @@
 #include <functional>
 
 #include "serial/serial_line.hpp"
+#include "serial/uart_registers.hpp"
 
 namespace pc::serial {
-
-namespace bits {
-inline constexpr uint8_t kIerReceived = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08;
-inline constexpr uint8_t kIirNone = 0x01, kIirModem = 0x00, kIirThre = 0x02, kIirReceived = 0x04,
-                         kIirLine = 0x06;
-inline constexpr uint8_t kLcrDlab = 0x80;
-inline constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut1 = 0x04, kMcrOut2 = 0x08,
-                         kMcrLoop = 0x10;
-inline constexpr uint8_t kLsrDr = 0x01, kLsrOe = 0x02, kLsrPe = 0x04, kLsrFe = 0x08, kLsrBi = 0x10,
-                         kLsrThre = 0x20, kLsrTemt = 0x40;
-inline constexpr uint8_t kMsrDcts = 0x01, kMsrDdsr = 0x02, kMsrTeri = 0x04, kMsrDdcd = 0x08,
-                         kMsrCts = 0x10, kMsrDsr = 0x20, kMsrRi = 0x40, kMsrDcd = 0x80;
-}  // namespace bits
 
 class Uart8250 {
  public:
@@ -35,8 +23,8 @@ class Uart8250 {
   bool Attached() const { return attached_ == 1; }
 
  private:
-  bool Dlab() const { return (lcr_ & bits::kLcrDlab) != 0; }
-  bool Loopback() const { return (mcr_ & bits::kMcrLoop) != 0; }
+  bool Dlab() const { return (lcr_ & uart::kLcrDlab) != 0; }
+  bool Loopback() const { return (mcr_ & uart::kMcrLoop) != 0; }
   void ApplyFormat();
   void ApplyModemControl();
   void TakeModemLines(const ModemLines& lines);
@@ -51,7 +39,7 @@ class Uart8250 {
   uint8_t ier_ = 0;
   uint8_t lcr_ = 0x03;
   uint8_t mcr_ = 0;
-  uint8_t lsr_ = bits::kLsrThre | bits::kLsrTemt;
+  uint8_t lsr_ = uart::kLsrThre | uart::kLsrTemt;
   uint8_t msr_ = 0;
   uint8_t scratch_ = 0;
   uint8_t dll_ = 0x0C;  // 9600 baud until someone sets a speed

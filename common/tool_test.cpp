@@ -1,0 +1,51 @@
+#include "common/tool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "common/run_error.hpp"
+#include "tests/scripted_console.hpp"
+
+namespace pc {
+namespace {
+
+TEST(CommandLineWords, EachHostArgumentIsOneWordAndEmptyOnesAreLeftOut) {
+  const char* argv[] = {"kolvar", "My Prog.bas", "", "\tTAB", "x"};
+  EXPECT_EQ(CommandLineWords(5, argv), (std::vector<std::string>{"My Prog.bas", "\tTAB", "x"}));
+  EXPECT_TRUE(CommandLineWords(1, argv).empty());
+}
+
+// An object whose destructor stands for a restore (terminal, port, temporary file).
+struct Restore {
+  testing::ScriptedConsole& console;
+  ~Restore() { console.WriteText("[restored]"); }
+};
+
+TEST(GuardedRun, ExceptionsNoCheckReportedStillRestoreAndEndWithAnErrorLine) {
+  struct Case {
+    std::function<void()> fail;
+    int code;
+  } cases[] = {
+      {[] { throw std::bad_alloc(); }, 203},
+      {[] { throw std::runtime_error("odd"); }, 217},
+      {[] { throw 42; }, 217},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedConsole console;
+    int code = GuardedRun(console, [&] {
+      Restore restore{console};
+      c.fail();
+      return 0;
+    });
+    EXPECT_EQ(code, c.code);
+    std::string screen = console.Screen();
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "[restored]Runtime error %03d at ", c.code);
+    EXPECT_EQ(screen.find(expected), 0u) << screen;
+  }
+}
+
+}  // namespace
+}  // namespace pc
