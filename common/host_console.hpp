@@ -36,12 +36,15 @@ class HostConsole final : public Console {
   // ever). False when none came (input_ended_ tells the end of the input).
   bool ReadInput(std::chrono::microseconds timeout);
   bool NextKeyReady(std::chrono::microseconds timeout);
+  // Whether a byte can be read now, without reading it; LookForInput asks the host.
   bool InputWaiting();
+  bool LookForInput();
 
   bool keyboard_is_terminal_ = false;
   bool screen_is_terminal_ = false;
   bool input_ended_ = false;
-  bool skip_lf_ = false;  // a piped line ended with CR; an LF right after it belongs to it
+  bool byte_waiting_ = false;  // seen waiting, not read yet
+  bool skip_lf_ = false;       // a piped line ended with CR; an LF right after it belongs to it
   std::chrono::steady_clock::time_point last_poll_{};
   KeyDecoder keys_;
   struct SavedTerminal;

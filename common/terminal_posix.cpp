@@ -141,6 +141,7 @@ bool HostConsole::ReadInput(std::chrono::microseconds timeout) {
   // program or the shell.
   uint8_t byte;
   ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+  byte_waiting_ = false;  // a byte that was seen waiting is taken now (or is gone)
   CheckStop();
   if (got < 0) {
     if (errno == EINTR || errno == EAGAIN) return false;
@@ -162,6 +163,13 @@ bool HostConsole::ReadInput(std::chrono::microseconds timeout) {
 
 // Looks whether a byte can be read now, without reading it; notices the end of the input.
 bool HostConsole::InputWaiting() {
+  if (byte_waiting_) return true;
+  // A look that had to read (to tell a byte from the end) leaves its byte among the keys.
+  byte_waiting_ = LookForInput() && keys_.Empty();
+  return byte_waiting_ || !keys_.Empty();
+}
+
+bool HostConsole::LookForInput() {
   if (input_ended_) return false;
   int available = 0;
   if (::ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0) return true;
@@ -186,6 +194,7 @@ bool HostConsole::KeyWaiting() {
   CheckStop();
   if (!keys_.Empty()) return true;
   auto now = std::chrono::steady_clock::now();
+  if (byte_waiting_) return true;
   if (now - last_poll_ < kPollInterval) return false;
   last_poll_ = now;
   return InputWaiting();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "tests/pty_run.hpp"
 #include "tests/temp_dir.hpp"
 
@@ -68,6 +70,27 @@ TEST(ConverterBinaries, ReadOnlyInputAndUnwritableDirectory) {
   EXPECT_NE(output.find("Generating locked/p.txt.Runtime error 005 at "), std::string::npos)
       << output;
   EXPECT_EQ(ReadFile("locked/p.in"), "A\r\nB\r\n");
+}
+
+TEST(ConverterBinaries, InPlaceFileOfAnotherUserIsNotTakenOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another owner";
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0777);
+  // Group-writable for the unprivileged user, owned by root: a replacement would be theirs.
+  WriteFile("p.BAS", "10 A\n");
+  ASSERT_EQ(::chown("p.BAS", 0, 65534), 0);
+  ::chmod("p.BAS", 0664);
+  PtyProcess brisko({kBrisko, "p.BAS"}, {}, /*as_unprivileged=*/true);
+  ASSERT_TRUE(brisko.WaitFor("(y/n/a)?")) << brisko.Output();
+  brisko.Send("y");
+  EXPECT_EQ(brisko.Wait(), 5);
+  EXPECT_EQ(ReadFile("p.BAS"), "10 A\n");
+  struct stat info {};
+  ASSERT_EQ(::stat("p.BAS", &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
 
 }  // namespace

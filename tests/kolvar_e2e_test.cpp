@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 
 #include "tests/pty_run.hpp"
 #include "tests/temp_dir.hpp"
@@ -26,6 +28,41 @@ TEST(KolvarBinary, ScansTheShippedExamples) {
             std::string::npos);
   EXPECT_NE(output.find("File MISSING.BAS not found!\r\n"), std::string::npos);
   EXPECT_EQ(ReadFile("prglist.txt").find("File: "), 0u);
+}
+
+TEST(KolvarBinary, ANameWithBlanksIsOneArgument) {
+  TempDir dir;
+  WriteFile("My Prog.bas", "10 END\r\n");
+  std::string output;
+  EXPECT_EQ(RunInPty({kKolvar, "My Prog.bas", ""}, "", &output), 0);
+  EXPECT_NE(output.find("Kolvar My Prog.bas \r\n"), std::string::npos) << output;
+  EXPECT_EQ(ReadFile("prglist.txt"),
+            "File: My Prog.bas, start line: 10, end line: 10, size: 7\r\n");
+}
+
+TEST(KolvarBinary, RunsAtTheSameTimeKeepEachOthersLogLines) {
+  TempDir dir;
+  WriteFile("A.BAS", "10 END\r\n");
+  // One kolvar waits at its prompt with the log open while another one finishes.
+  PtyProcess waiting({kKolvar});
+  ASSERT_TRUE(waiting.WaitFor("Enter file: "));
+  std::string output;
+  EXPECT_EQ(RunInPty({kKolvar, "A.BAS"}, "", &output), 0);
+  waiting.Send("A.BAS\r");
+  EXPECT_EQ(waiting.Wait(), 0);
+  // Four started together on programs that take a while.
+  for (const char* name : {"B1.BAS", "B2.BAS", "B3.BAS", "B4.BAS"}) {
+    WriteFile(name, "10 END\r\n");
+    ASSERT_EQ(::truncate(name, 64 << 20), 0);
+  }
+  std::vector<std::unique_ptr<PtyProcess>> runs;
+  for (const char* name : {"B1.BAS", "B2.BAS", "B3.BAS", "B4.BAS"})
+    runs.push_back(std::make_unique<PtyProcess>(std::vector<std::string>{kKolvar, name}));
+  for (auto& run : runs) EXPECT_EQ(run->Wait(std::chrono::seconds(60)), 0);
+  std::string log = ReadFile("prglist.txt");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << log;
+  for (const char* name : {"B1.BAS", "B2.BAS", "B3.BAS", "B4.BAS"})
+    EXPECT_NE(log.find(std::string("File: ") + name + ", "), std::string::npos) << log;
 }
 
 TEST(KolvarBinary, TypedNameWithBackspaceAndSpecialKeys) {

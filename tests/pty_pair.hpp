@@ -1,6 +1,7 @@
 #pragma once
 // A pseudo-terminal pair standing in for a serial port: the program opens the device end by
 // its name, the test reads and writes the controlling end.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -22,6 +23,10 @@ struct PtyPair {
     if (::openpty(&controller, &device, name, nullptr, nullptr) != 0)
       throw std::runtime_error("openpty failed");
     device_name = name;
+    // Programs the test starts must not hold the far end open: closing it is a test's way
+    // of pulling the cable.
+    ::fcntl(controller, F_SETFD, FD_CLOEXEC);
+    ::fcntl(device, F_SETFD, FD_CLOEXEC);
     ::tcgetattr(device, &original);
   }
   ~PtyPair() {

@@ -1,5 +1,6 @@
 #include "tests/pty_run.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -27,6 +28,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv,
   int terminal = -1;
   if (::openpty(&master_, &terminal, nullptr, nullptr, &size) != 0)
     throw std::runtime_error("openpty failed");
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);  // other programs of the test must not hold it
   // Read before the program can touch the terminal.
   ::tcgetattr(master_, &initial_);
   pid_ = ::fork();

@@ -70,6 +70,36 @@ TEST(SerialBinaries, VarnelSigtermWhileWaitingRestoresTheDevice) {
   EXPECT_TRUE(com1.DeviceSettingsAsBefore());
 }
 
+TEST(SerialBinaries, VarnelDeviceThatStopsWorkingEndsWithExitCode1) {
+  TempDir dir;
+  SerialDevice com1;
+  WriteFile("varnel.ini", "1\r\n9600\r\n");
+  WriteFile("BIG.BAS", std::string(200000, 'x'));
+  PtyProcess varnel({kVarnel, "BIG.BAS"}, {"COM1=" + com1.device_name});
+  EXPECT_GE(com1.Read(100).size(), 100u);
+  ::close(com1.controller);  // the far end goes away, as an adapter pulled out
+  com1.controller = -1;
+  ASSERT_TRUE(varnel.WaitFor(" stopped working: Input/output error\r\n")) << varnel.Output();
+  varnel.Send("q");  // the port never shows ready again: a key ends the wait
+  EXPECT_EQ(varnel.Wait(), 1);
+  EXPECT_NE(varnel.Output().find("fertig.\r\n"), std::string::npos);
+  EXPECT_EQ(varnel.Output().find("stopped working"), varnel.Output().rfind("stopped working"));
+}
+
+TEST(SerialBinaries, VarnelKeyStopsWhileTheDeviceTakesNoMoreBytes) {
+  TempDir dir;
+  SerialDevice com1;  // never read: the device's queue fills and stays full
+  WriteFile("varnel.ini", "1\r\n9600\r\n");
+  WriteFile("BIG.BAS", std::string(200000, 'x'));
+  WriteFile("NEXT.BAS", "10 END\r\n");
+  PtyProcess varnel({kVarnel, "BIG.BAS", "NEXT.BAS"}, {"COM1=" + com1.device_name});
+  ASSERT_TRUE(varnel.WaitFor("Sending file BIG.BAS."));
+  varnel.Send("q");
+  EXPECT_EQ(varnel.Wait(std::chrono::seconds(10)), 0);
+  EXPECT_NE(varnel.Output().find("fertig.\r\nfertig.\r\n"), std::string::npos) << varnel.Output();
+  EXPECT_TRUE(com1.DeviceSettingsAsBefore());
+}
+
 // Root may write a read-only file, so this runs as an unprivileged user.
 TEST(SerialBinaries, VarnelReadOnlySettingsStopBeforeTheScreenIsCleared) {
   TempDir dir;
