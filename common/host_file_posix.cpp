@@ -75,7 +75,8 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   struct stat info {};
   int refusal = ::fstat(fd, &info) == 0 ? RefusalFor(info.st_mode) : errno;
   // Reads and writes of a file wait as files do.
-  if (refusal == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refusal = errno;
+  if (refusal == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    refusal = errno;
   if (refusal != 0) {
     ::close(fd);
     return refusal;
@@ -96,6 +97,7 @@ void HostFile::Open(const std::string& name, FileAccess access, SourceSite where
 size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {
+    if (done > 0) CheckStop();
     ssize_t got = ::read(handle_, bytes + done, count - done);
     if (got < 0) {
       if (errno == EINTR) {
@@ -130,6 +132,8 @@ size_t HostFile::ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite
 void HostFile::WriteAll(const uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {
+    // A write that a signal cut short returns what it wrote; the rest would block again.
+    if (done > 0) CheckStop();
     ssize_t put = ::write(handle_, bytes + done, count - done);
     if (put < 0) {
       if (errno == EINTR) {

@@ -108,6 +108,7 @@ void HostConsole::WriteText(std::string_view text) {
   CheckStop();
   size_t done = 0;
   while (done < text.size()) {
+    if (done > 0) CheckStop();  // cut short by a signal: the rest may block again
     ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
     if (put < 0) {
       if (errno == EINTR) {

@@ -124,6 +124,7 @@ TEST(ExitPaths, WriteToADeviceThatTakesNothingEndsOnASignal) {
   ASSERT_TRUE(brisko.WaitFor("(y/n/a)?"));
   brisko.Send("y");
   ASSERT_TRUE(brisko.WaitFor("Overwriting P.BAS."));
+  brisko.WaitUntilWritesStop();  // blocked in a write
   brisko.Signal(SIGTERM);
   EXPECT_EQ(brisko.Wait(std::chrono::seconds(10)), 128 + SIGTERM);
 }

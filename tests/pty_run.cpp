@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace pc::testing {
@@ -110,6 +111,30 @@ int PtyProcess::Wait(std::chrono::milliseconds timeout) {
   if (WIFEXITED(status_)) return WEXITSTATUS(status_);
   if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
   return -1;
+}
+
+namespace {
+
+// The bytes the process has written so far (the host's count), or -1.
+long long BytesWritten(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = -1;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return -1;
+}
+
+}  // namespace
+
+void PtyProcess::WaitUntilWritesStop() {
+  long long before = -2;
+  for (int look = 0, steady = 0; look < 1000 && steady < 20; ++look) {
+    ReadSome(std::chrono::milliseconds(5));
+    long long now = BytesWritten(pid_);
+    steady = now == before ? steady + 1 : 0;
+    before = now;
+  }
 }
 
 void PtyProcess::Signal(int signal_number) {

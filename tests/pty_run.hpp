@@ -29,6 +29,9 @@ class PtyProcess {
   // timeout (the process is then killed).
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   void Signal(int signal_number);
+  // Waits until the program has written nothing more for a while (its output, a file or a
+  // device that takes no more bytes): the bytes it wrote, as the host counts them, stay put.
+  void WaitUntilWritesStop();
   // The terminal's settings as the program left them (read from the controlling side), and
   // as they were before it started.
   termios Attributes() const;

@@ -94,6 +94,7 @@ TEST(SerialBinaries, VarnelKeyStopsWhileTheDeviceTakesNoMoreBytes) {
   WriteFile("NEXT.BAS", "10 END\r\n");
   PtyProcess varnel({kVarnel, "BIG.BAS", "NEXT.BAS"}, {"COM1=" + com1.device_name});
   ASSERT_TRUE(varnel.WaitFor("Sending file BIG.BAS."));
+  varnel.WaitUntilWritesStop();  // the device takes no more
   varnel.Send("q");
   EXPECT_EQ(varnel.Wait(std::chrono::seconds(10)), 0);
   EXPECT_NE(varnel.Output().find("fertig.\r\nfertig.\r\n"), std::string::npos) << varnel.Output();
