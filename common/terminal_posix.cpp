@@ -176,8 +176,11 @@ bool HostConsole::LookForInput() {
   if (::ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0) return true;
   pollfd keyboard{STDIN_FILENO, POLLIN, 0};
   if (::poll(&keyboard, 1, 0) <= 0) return false;
-  // Readable with nothing to read: the end of the input (or a byte that came just now, which
-  // the read then takes as the key).
+  // Readable: a byte that came just now, or the end of the input.
+  if (::ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0) return true;
+  // A terminal ends only by hanging up; anything else is looked at again later.
+  if (keyboard_is_terminal_ && !(keyboard.revents & (POLLHUP | POLLERR))) return false;
+  // The read tells the end from a byte (which it then takes as the key).
   return ReadInput(std::chrono::microseconds(0)) || !keys_.Empty();
 }
 
