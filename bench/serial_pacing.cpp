@@ -52,10 +52,10 @@ Transfer Send(pc::Console& console, pc::serial::PocketMode mode, int baud,
   pc::serial::PocketComputer com1(clock, sleep, mode);
   pc::serial::PocketComputer com2(clock, sleep, mode);
   pc::serial::VirtualPc pc(com1, com2);
-  pc::Tool tool{console, {file}, &pc};
+  pc::Tool tool{console, {file}};
   double cpu_before = CpuSeconds();
   auto start = Clock::now();
-  pc::GuardedRun(console, [&] { return pc::varnel::RunVarnel(tool); });
+  pc::GuardedRun(console, [&] { return pc::varnel::RunVarnel(tool, pc); });
   auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return {seconds, CpuSeconds() - cpu_before, com1.SentText().size()};
 }

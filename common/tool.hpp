@@ -9,14 +9,9 @@
 
 namespace pc {
 
-namespace serial {
-class PcHardware;
-}
-
 struct Tool {
   Console& console;
-  std::vector<std::string> arguments;      // the command-line words, numbered from 1 in the texts
-  serial::PcHardware* hardware = nullptr;  // the serial programs' PC
+  std::vector<std::string> arguments;  // the command-line words, numbered from 1 in the texts
 };
 
 // The command-line words are the host's arguments: the shell has split the line with its own

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/run_error.hpp"
+#include "common/tool_main.hpp"
 #include "tests/scripted_console.hpp"
 
 namespace pc {
@@ -45,6 +46,19 @@ TEST(GuardedRun, ExceptionsNoCheckReportedStillRestoreAndEndWithAnErrorLine) {
     std::snprintf(expected, sizeof expected, "[restored]Runtime error %03d at ", c.code);
     EXPECT_EQ(screen.find(expected), 0u) << screen;
   }
+}
+
+TEST(InfoRequestAnswer, OnlyAsTheOneArgument) {
+  const ProgramInfo info{"kolvar", "Usage: kolvar [FILE ...]\n"};
+  const char* help[] = {"kolvar", "--help"};
+  const char* version[] = {"kolvar", "--version"};
+  const char* with_file[] = {"kolvar", "--help", "A.BAS"};
+  const char* file[] = {"kolvar", "--helpless"};
+  EXPECT_EQ(InfoRequestAnswer(2, help, info), "Usage: kolvar [FILE ...]\n");
+  EXPECT_EQ(InfoRequestAnswer(2, version, info), "kolvar (pc1360kit) 1.0.0\n");
+  EXPECT_EQ(InfoRequestAnswer(3, with_file, info), std::nullopt);  // file names, as specified
+  EXPECT_EQ(InfoRequestAnswer(2, file, info), std::nullopt);
+  EXPECT_EQ(InfoRequestAnswer(1, help, info), std::nullopt);
 }
 
 }  // namespace

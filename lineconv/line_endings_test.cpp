@@ -92,7 +92,9 @@ TEST(LineEndings, DotsPerTenthOfTheInput) {
   TempDir dir;
   for (auto [size, dots] : {std::pair{100, 10}, {105, 9}, {5, 5}, {11, 5}, {91, 9}}) {
     ScriptedConsole console;
-    EXPECT_EQ(Convert("\r" + std::string(size - 1, 'A'), console).dots, dots) << size;
+    std::string input(static_cast<size_t>(size), 'A');
+    input[0] = '\r';
+    EXPECT_EQ(Convert(input, console).dots, dots) << size;
   }
 }
 

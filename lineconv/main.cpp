@@ -1,11 +1,23 @@
-#include "common/host_console.hpp"
-#include "common/host_process.hpp"
-#include "common/tool.hpp"
+#include "common/tool_main.hpp"
 #include "lineconv/brisko.hpp"
 
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: brisko [FILE ...]
+Converts the line endings of each FILE into a copy beside it, judged by the first ending:
+CR LF lines give NAME.TXT with CR alone, CR-alone or LF-alone lines give NAME.BAS with
+CR LF. Asks "(y/n/a)?" before an existing copy is replaced (y yes, n no, a all). Without a
+FILE it asks for one name. A key pressed during a conversion stops it.
+
+Exit status:
+  0    done, also when a file was not found or had nothing to convert
+  NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
+  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
+Also: brisko --help, brisko --version; man brisko
+)";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  pc::PrepareHostProcess();
-  pc::HostConsole console;
-  pc::Tool tool{console, pc::CommandLineWords(argc, argv)};
-  return pc::GuardedRun(console, [&] { return pc::brisko::RunBrisko(tool); });
+  return pc::ToolMain(argc, argv, {"brisko", kUsage}, pc::brisko::RunBrisko);
 }

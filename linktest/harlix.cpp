@@ -50,9 +50,8 @@ void RunLinkTest(Console& console, PcHardware& hardware, ComDriver& driver, int 
 
 }  // namespace
 
-int RunHarlix(Tool& tool) {
+int RunHarlix(Tool& tool, PcHardware& hardware) {
   Console& console = tool.console;
-  PcHardware& hardware = *tool.hardware;
   ComDriver driver(hardware);  // gives the port back on every way out of this function
   driver.ComDriverInit();
   char port_character = '1';

@@ -1,13 +1,26 @@
-#include "common/host_console.hpp"
-#include "common/host_process.hpp"
-#include "common/tool.hpp"
 #include "linktest/harlix.hpp"
-#include "serial/host_pc.hpp"
+#include "serial/serial_main.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: harlix
+Tests the serial cable with the pocket computer: tells what to type on the PC-1360, asks
+for the port (1 or 2), waits until the pocket computer shows itself ready, sends "LOVE"
+and a CR at 1200 baud, and judges the cable by what the port shows then. Any key stops
+the wait; Enter ends the program after the verdict. Arguments are ignored.
+
+Environment:
+  COM1, COM2  the serial devices of the ports (default /dev/ttyS0, /dev/ttyS1)
+Exit status:
+  0    done, whatever the verdict
+  1    the serial device stopped working during the test
+  NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
+  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
+Also: harlix --help, harlix --version; man harlix
+)";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  pc::PrepareHostProcess();
-  pc::HostConsole console;
-  pc::serial::HostPc host;
-  pc::Tool tool{console, pc::CommandLineWords(argc, argv), &host.pc};
-  return pc::GuardedRun(console, [&] { return pc::harlix::RunHarlix(tool); });
+  return pc::serial::SerialToolMain(argc, argv, {"harlix", kUsage}, pc::harlix::RunHarlix);
 }

@@ -1,13 +1,28 @@
-#include "common/host_console.hpp"
-#include "common/host_process.hpp"
-#include "common/tool.hpp"
 #include "sender/varnel.hpp"
-#include "serial/host_pc.hpp"
+#include "serial/serial_main.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: varnel [FILE ...]
+Sends each FILE byte by byte to the pocket computer over COM1 or COM2, each byte only when
+the port's status shows the pocket computer ready. Without a FILE it asks for one name. A
+key stops the transfer; later files of the run then end at once.
+
+Files:
+  varnel.ini  settings in the current directory: line 1 the port (1 or 2), line 2 the
+              speed (110 to 9600); created with 1 and 1200 when missing
+Environment:
+  COM1, COM2  the serial devices of the ports (default /dev/ttyS0, /dev/ttyS1)
+Exit status:
+  0    done, also when a file was not found
+  1    the serial device stopped working during the run
+  NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
+  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
+Also: varnel --help, varnel --version; man varnel
+)";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  pc::PrepareHostProcess();
-  pc::HostConsole console;
-  pc::serial::HostPc host;
-  pc::Tool tool{console, pc::CommandLineWords(argc, argv), &host.pc};
-  return pc::GuardedRun(console, [&] { return pc::varnel::RunVarnel(tool); });
+  return pc::serial::SerialToolMain(argc, argv, {"varnel", kUsage}, pc::varnel::RunVarnel);
 }

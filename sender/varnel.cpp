@@ -53,9 +53,8 @@ void SendFile(Console& console, PcHardware& hardware, ComDriver& driver, int por
 
 }  // namespace
 
-int RunVarnel(Tool& tool) {
+int RunVarnel(Tool& tool, PcHardware& hardware) {
   Console& console = tool.console;
-  PcHardware& hardware = *tool.hardware;
   ComDriver driver(hardware);  // gives the port back on every way out of this function
   driver.ComDriverInit();
   Settings settings;

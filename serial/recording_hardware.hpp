@@ -1,7 +1,6 @@
 #pragma once
 // Test helper: passes every hardware call on and writes it down, so that tests can check the
 // driver's exact register sequences.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,19 +16,19 @@ class RecordingHardware final : public PcHardware {
 
   uint8_t PortIn(uint16_t address) override {
     uint8_t value = inner_.PortIn(address);
-    Note("in %03X=%02X", address, value);
+    Note("in " + Hex(address, 3) + "=" + Hex(value, 2));
     return value;
   }
   void PortOut(uint16_t address, uint8_t value) override {
-    Note("out %03X %02X", address, value);
+    Note("out " + Hex(address, 3) + " " + Hex(value, 2));
     inner_.PortOut(address, value);
   }
   FarAddress GetVector(uint8_t number) override {
-    Note("getvec %02X", number);
+    Note("getvec " + Hex(number, 2));
     return inner_.GetVector(number);
   }
   void SetVector(uint8_t number, FarAddress address) override {
-    Note("setvec %02X", number);
+    Note("setvec " + Hex(number, 2));
     inner_.SetVector(number, address);
   }
   void EnableInterrupts() override {
@@ -37,12 +36,12 @@ class RecordingHardware final : public PcHardware {
     inner_.EnableInterrupts();
   }
   uint16_t BiosComInit(uint8_t port_index, uint8_t parameters) override {
-    Note("bios init %d %02X", port_index, parameters);
+    Note("bios init " + std::to_string(port_index) + " " + Hex(parameters, 2));
     return inner_.BiosComInit(port_index, parameters);
   }
   uint16_t ComLineStatus(int port_index) override {
     uint16_t status = inner_.ComLineStatus(port_index);
-    Note("status %d=%04X", port_index, status);
+    Note("status " + std::to_string(port_index) + "=" + Hex(status, 4));
     return status;
   }
   FarAddress AddressOf(std::function<void()> routine) override {
@@ -56,12 +55,13 @@ class RecordingHardware final : public PcHardware {
   }
 
  private:
-  template <typename... Args>
-  void Note(const char* format, Args... args) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, args...);
-    log.emplace_back(text);
+  // Upper-case hexadecimal with leading zeros, as the log shows register values.
+  static std::string Hex(unsigned value, int digits) {
+    std::string text(static_cast<size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[i] = "0123456789ABCDEF"[value & 15];
+    return text;
   }
+  void Note(std::string text) { log.push_back(std::move(text)); }
   PcHardware& inner_;
 };
 

@@ -1,11 +1,24 @@
-#include "common/host_console.hpp"
-#include "common/host_process.hpp"
-#include "common/tool.hpp"
+#include "common/tool_main.hpp"
 #include "sizescan/kolvar.hpp"
 
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: kolvar [FILE ...]
+Shows how many bytes each BASIC program FILE takes on the Sharp PC-1360 and how many
+keywords it holds, and appends one line per file to the size log. Without a FILE it asks
+for one name (an empty answer ends it). Lines end at CR; convert LF-only files with brisko.
+
+Files:
+  prglist.txt  the size log in the current directory (CR LF lines, appended)
+Exit status:
+  0    done, also when a file was not found
+  NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
+  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
+Also: kolvar --help, kolvar --version; man kolvar
+)";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  pc::PrepareHostProcess();
-  pc::HostConsole console;
-  pc::Tool tool{console, pc::CommandLineWords(argc, argv)};
-  return pc::GuardedRun(console, [&] { return pc::kolvar::RunKolvar(tool); });
+  return pc::ToolMain(argc, argv, {"kolvar", kUsage}, pc::kolvar::RunKolvar);
 }

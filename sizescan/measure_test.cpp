@@ -83,7 +83,8 @@ TEST(KeywordTable, EveryEntryIsFoundAtItsOwnIndex) {
   EXPECT_EQ(table.Entry(77), " GLCURSOR ");
   EXPECT_EQ(table.Entry(124), " STR$ ");
   for (int k = 0; k < kKeywordCount; ++k) {
-    std::string text = "X" + std::string(table.Entry(k)) + "Y";
+    std::string text = "X";
+    text.append(table.Entry(k)).append("Y");
     EXPECT_EQ(table.MatchAt(text, 1), k) << table.Entry(k);
     EXPECT_EQ(table.MatchAt(text, 0), -1);
     // Without its closing blank the entry does not match.

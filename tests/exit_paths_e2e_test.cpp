@@ -153,6 +153,20 @@ TEST(ExitPaths, KeysTypedAfterTheOneTakenStayForTheShell) {
   EXPECT_NE(varnel.Output().find("GOT[qhello"), std::string::npos) << varnel.Output();
 }
 
+TEST(ExitPaths, HelpAndVersionTouchNothing) {
+  TempDir dir;
+  for (const std::string& program : {kKolvar, kBrisko, kOmblet, kVarnel, kHarlix}) {
+    std::string name = std::filesystem::path(program).filename();
+    std::string output;
+    EXPECT_EQ(RunInPty({program, "--help"}, "", &output, {"COM1=/nonexistent/ttyS9"}), 0);
+    EXPECT_EQ(output.find("Usage: " + name), 0u) << output;  // no screen cleared first
+    EXPECT_NE(output.find("Exit status:"), std::string::npos);
+    EXPECT_EQ(RunInPty({program, "--version"}, "", &output), 0);
+    EXPECT_EQ(output, name + " (pc1360kit) 1.0.0\r\n");
+  }
+  EXPECT_TRUE(Entries().empty());  // no log, no settings file
+}
+
 TEST(ExitPaths, InputsThatAreNoPlainFilesAreNotFound) {
   TempDir dir;
   ASSERT_EQ(::mkfifo("PIPE.BAS", 0644), 0);

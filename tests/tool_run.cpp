@@ -11,11 +11,11 @@ ToolRun RunInProcess(const MainFlow& main_flow, std::vector<std::string> argumen
   return {code, console.Screen()};
 }
 
-std::string SerialRig::Run(const MainFlow& main_flow, std::vector<std::string> arguments,
+std::string SerialRig::Run(const SerialMainFlow& main_flow, std::vector<std::string> arguments,
                            std::string_view answers) {
   console.Answer(answers);
-  Tool tool{console, std::move(arguments), &pc};
-  exit_code = GuardedRun(console, [&] { return main_flow(tool); });
+  Tool tool{console, std::move(arguments)};
+  exit_code = GuardedRun(console, [&] { return main_flow(tool, pc); });
   return console.Screen();
 }
 

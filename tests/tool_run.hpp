@@ -13,6 +13,7 @@
 namespace pc::testing {
 
 using MainFlow = std::function<int(Tool&)>;
+using SerialMainFlow = std::function<int(Tool&, serial::PcHardware&)>;
 
 struct ToolRun {
   int exit_code;
@@ -34,7 +35,7 @@ struct SerialRig {
   int exit_code = -1;
 
   explicit SerialRig(serial::PocketMode mode) : com1(clock, mode), com2(clock, mode) {}
-  std::string Run(const MainFlow& main_flow, std::vector<std::string> arguments,
+  std::string Run(const SerialMainFlow& main_flow, std::vector<std::string> arguments,
                   std::string_view answers = {});
 };
 
