@@ -17,7 +17,7 @@ TEST(FileExists, OnlyPlainFilesAreInputs) {
   WriteFile("plain.bas", "10 END\r");
   ::mkdir("folder", 0755);
   ASSERT_EQ(::mkfifo("pipe.bas", 0644), 0);
-  ::symlink("/dev/null", "null.bas");
+  ASSERT_EQ(::symlink("/dev/null", "null.bas"), 0);
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   struct Case {

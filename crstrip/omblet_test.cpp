@@ -129,7 +129,7 @@ TEST(Omblet, InPlaceTargetSavedByAnotherProgramDuringTheQuestionIsKept) {
 TEST(Omblet, FullDiskKeepsTheInput) {
   TempDir dir;
   WriteFile("A.BAS", "10 A\r\n");
-  ::symlink("/dev/full", "A.txt");
+  ASSERT_EQ(::symlink("/dev/full", "A.txt"), 0);
   testing::ToolRun run = RunOmbletWith({"A.BAS"}, "y");
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_EQ(ReadFile("A.BAS"), "10 A\r\n");

@@ -117,7 +117,7 @@ TEST(Brisko, OutputThatIsTheInputItself) {
   TempDir dir;
   WriteFile("PROG.BAS", "10 A\n20 B\n");
   ::chmod("PROG.BAS", 0640);
-  ::symlink("PROG.BAS", "LINK.BAS");
+  ASSERT_EQ(::symlink("PROG.BAS", "LINK.BAS"), 0);
   // n: nothing touched.
   RunBriskoWith({"PROG.BAS"}, "n");
   EXPECT_EQ(ReadFile("PROG.BAS"), "10 A\n20 B\n");
@@ -139,7 +139,7 @@ TEST(Brisko, OutputThatIsTheInputItself) {
 TEST(Brisko, FullDiskStopsWith101AndLeavesTheInput) {
   TempDir dir;
   WriteFile("P.IN", "A\rB\r");
-  ::symlink("/dev/full", "P.BAS");
+  ASSERT_EQ(::symlink("/dev/full", "P.BAS"), 0);
   testing::ToolRun run = RunBriskoWith({"P.IN"}, "y");
   EXPECT_EQ(run.exit_code, 101);
   // No dot stands for bytes that were not written: the first one's write fails.
@@ -239,7 +239,9 @@ TEST(Brisko, InputThatShrinksDuringTheConversionStopsWithError100) {
   // Another program cuts the file while the conversion has read only its first block (two
   // dots of it).
   console.on_keyboard_look = [&] {
-    if (++looks == 2) ::truncate("BIG.IN", 10);
+    if (++looks == 2) {
+      EXPECT_EQ(::truncate("BIG.IN", 10), 0);
+    }
   };
   Tool tool{console, {"BIG.IN"}};
   EXPECT_EQ(GuardedRun(console, [&] { return RunBrisko(tool); }), 100);

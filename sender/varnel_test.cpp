@@ -205,7 +205,9 @@ TEST(Varnel, RunTimeErrorWhileSendingGivesThePortBack) {
   uint8_t mask_before = rig.pc.PortIn(0x21);
   // The file is cut while it is being sent: the next block cannot be read.
   rig.com1.on_send = [&](uint8_t) {
-    if (rig.com1.SentBytes().size() == 10) ::truncate("P.BAS", 5);
+    if (rig.com1.SentBytes().size() == 10) {
+      EXPECT_EQ(::truncate("P.BAS", 5), 0);
+    }
   };
   std::string screen = rig.Run({"P.BAS"});
   EXPECT_EQ(rig.exit_code, 100);

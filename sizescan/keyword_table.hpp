@@ -2,6 +2,7 @@
 // The 125 BASIC keywords the size scanner recognises, each stored with a blank before and
 // after it, in the order that decides which of two chained keywords count.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -36,7 +37,7 @@ class KeywordTable {
       std::memcpy(&chunk, word, 8);
       uint64_t blanks = chunk ^ 0x2020202020202020ull;
       blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
-      length = blanks ? static_cast<size_t>(__builtin_ctzll(blanks)) / 8 : 8;
+      length = blanks ? static_cast<size_t>(std::countr_zero(blanks)) / 8 : 8;
       if (length == 8 && word[8] != ' ') return -1;
       key = length == 8 ? chunk : chunk & ((1ull << (8 * length)) - 1);
     } else {

@@ -1,6 +1,14 @@
+// The size scan, fast: it must give exactly what the literal rule gives (every one of the
+// 125 table entries tried at every position of the line, one byte at a time), which is kept
+// in tests/reference_rules.hpp; the unit tests and the fuzz target fuzz_text_measure compare
+// the two on random and fuzzed lines. Only blank and double-quote positions can change the
+// result: a keyword entry starts with a blank, and a quote switches between the parts of the
+// line where keywords count and where they do not. Every other byte costs one byte whatever
+// it is, so the scan jumps from one blank or quote to the next.
 #include "sizescan/measure.hpp"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "sizescan/keyword_table.hpp"
@@ -30,7 +38,7 @@ int64_t NextExamined(const char* data, int64_t p, int64_t last, bool outside_quo
     std::memcpy(&chunk, data + p - 1, 8);
     uint64_t marks = BytesEqual(chunk, 0x2222222222222222ull);
     if (outside_quotes) marks |= BytesEqual(chunk, 0x2020202020202020ull);
-    if (marks) return p + __builtin_ctzll(marks) / 8;
+    if (marks) return p + std::countr_zero(marks) / 8;
     p += 8;
   }
   if (outside_quotes) {
@@ -51,7 +59,7 @@ std::string_view LineNumberText(std::string_view line) {
     std::memcpy(&chunk, line.data(), 8);
     uint64_t blanks = chunk ^ 0x2020202020202020ull;
     blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
-    size_t first = blanks ? static_cast<size_t>(__builtin_ctzll(blanks)) / 8 : 8;
+    size_t first = blanks ? static_cast<size_t>(std::countr_zero(blanks)) / 8 : 8;
     return line.substr(0, std::min(first, limit));
   }
   size_t length = 0;

@@ -119,7 +119,7 @@ TEST(ExitPaths, WriteToADeviceThatTakesNothingEndsOnASignal) {
   TempDir dir;
   PtyPair nobody_reads;  // a terminal device whose queue fills and then blocks the writer
   WriteFile("P.IN", std::string(1 << 20, 'x') + "\n");
-  ::symlink(nobody_reads.device_name.c_str(), "P.BAS");
+  ASSERT_EQ(::symlink(nobody_reads.device_name.c_str(), "P.BAS"), 0);
   PtyProcess brisko({kBrisko, "P.IN"});
   ASSERT_TRUE(brisko.WaitFor("(y/n/a)?"));
   brisko.Send("y");
@@ -170,7 +170,7 @@ TEST(ExitPaths, HelpAndVersionTouchNothing) {
 TEST(ExitPaths, InputsThatAreNoPlainFilesAreNotFound) {
   TempDir dir;
   ASSERT_EQ(::mkfifo("PIPE.BAS", 0644), 0);
-  ::symlink("/dev/null", "DEV.BAS");
+  ASSERT_EQ(::symlink("/dev/null", "DEV.BAS"), 0);
   std::string output;
   EXPECT_EQ(RunInPty({"/bin/bash", "-c", kKolvar + " <(printf '10 END\\r') PIPE.BAS DEV.BAS"}, "",
                      &output),

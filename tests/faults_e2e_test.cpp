@@ -41,8 +41,8 @@ void MakeSparse(const std::string& name, std::string_view head, off_t size) {
 TEST(Faults, FullDiskGives101AndKeepsTheInput) {
   TempDir dir;
   WriteFile("p.in", "10 A\r\n20 B\r\n");
-  ::symlink("/dev/full", "p.TXT");
-  ::symlink("/dev/full", "p.txt");
+  ASSERT_EQ(::symlink("/dev/full", "p.TXT"), 0);
+  ASSERT_EQ(::symlink("/dev/full", "p.txt"), 0);
   // /dev/full can be opened for writing, so it counts as an existing copy: answered y.
   for (const std::string& program : {kBrisko, kOmblet}) {
     PtyProcess run({program, "p.in"});
@@ -53,7 +53,7 @@ TEST(Faults, FullDiskGives101AndKeepsTheInput) {
     EXPECT_EQ(ReadFile("p.in"), "10 A\r\n20 B\r\n");
   }
   std::string output;
-  ::symlink("/dev/full", "prglist.txt");
+  ASSERT_EQ(::symlink("/dev/full", "prglist.txt"), 0);
   EXPECT_EQ(RunInPty({kKolvar, "p.in"}, "", &output), 101);
 }
 

@@ -1,0 +1,52 @@
+# What `cmake --install` puts where, and the packages CPack makes of it: a Debian package
+# and a .tar.gz with the programs, their manual pages, the README and the examples.
+include(GNUInstallDirs)
+
+set(PC_PROGRAMS kolvar brisko omblet varnel harlix)
+install(TARGETS ${PC_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages, compressed as Debian wants them (no time stamp in the gzip header).
+find_program(PC_GZIP gzip REQUIRED)
+set(PC_MAN_PAGES)
+foreach(program ${PC_PROGRAMS})
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1.gz)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+    COMMAND ${PC_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/man/${program}.1 > ${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${program}.1 VERBATIM)
+  list(APPEND PC_MAN_PAGES ${page})
+endforeach()
+set(PC_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${PC_CHANGELOG}
+  COMMAND ${PC_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${PC_CHANGELOG}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(pc_docs ALL DEPENDS ${PC_MAN_PAGES} ${PC_CHANGELOG})
+install(FILES ${PC_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(PC_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pc1360kit)
+install(FILES README.md ${PROJECT_SOURCE_DIR}/packaging/copyright ${PC_CHANGELOG}
+        DESTINATION ${PC_DOC_DIR})
+file(GLOB PC_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/*.BAS)
+install(FILES ${PC_EXAMPLES} DESTINATION ${PC_DOC_DIR}/examples)
+
+set(CPACK_PACKAGE_NAME pc1360kit)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the pc1360kit authors")
+set(CPACK_PACKAGE_CONTACT "pc1360kit authors <pc1360kit@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tools to write BASIC programs for the Sharp PC-1360")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Console programs for people who write BASIC programs for the Sharp PC-1360
+pocket computer on a PC and move them over a serial cable: kolvar (program
+size and keyword count, with a log), brisko (line-ending converter), omblet
+(carriage return stripping copy), harlix (guided cable test) and varnel
+(sends programs byte by byte, paced by the port's status).")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/pc1360kit")
+include(CPack)
