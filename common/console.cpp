@@ -19,7 +19,9 @@ size_t CharacterLength(uint8_t lead) {
 // Where the line's last character starts: its continuation bytes belong to it.
 size_t StartOfLastCharacter(const std::string& line) {
   size_t start = line.size() - 1;
-  for (int back = 0; back < 3 && start > 0 && IsContinuationByte(static_cast<uint8_t>(line[start])); ++back) --start;
+  for (int back = 0; back < 3 && start > 0 && IsContinuationByte(static_cast<uint8_t>(line[start]));
+       ++back)
+    --start;
   return start;
 }
 

@@ -37,8 +37,7 @@ HostFile ReplacingFile::Begin(const std::string& target, SourceSite where) {
   return file;
 }
 
-void ReplacingFile::KeepOwnerAndMode(HostFile& file, const FileStatus& original,
-                                     SourceSite where) {
+void ReplacingFile::KeepOwnerAndMode(HostFile& file, const FileStatus& original, SourceSite where) {
   struct stat now {};
   if (::fstat(file.handle_, &now) != 0) ThrowIoError(errno, where);
   if ((now.st_uid != original.owner || now.st_gid != original.group) &&

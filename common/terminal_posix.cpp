@@ -9,30 +9,39 @@
 #include <cerrno>
 #include <csignal>
 
-#include "common/bytes.hpp"
-#include "common/host_console.hpp"
+#include "common/host_terminal.hpp"
 #include "common/run_error.hpp"
 #include "common/stop_signals.hpp"
 
 namespace pc {
+
+struct HostTerminal::State {
+  bool keyboard_is_terminal = false;
+  bool screen_is_terminal = false;
+  bool saved = false;
+  termios original{};
+  termios program{};
+  void Restore() const {
+    if (saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &original);
+  }
+  void TakeOver() const {
+    if (saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &program);
+  }
+};
+
 namespace {
 
-HostConsole* active_console = nullptr;
-
-// How long the rest of an escape sequence may take to arrive after its Esc.
-constexpr std::chrono::microseconds kEscapeWait{30000};
-// The terminal is asked at most this often whether a key is waiting.
-constexpr std::chrono::microseconds kPollInterval{1000};
+const HostTerminal::State* active_terminal = nullptr;
 
 extern "C" void OnStopKey(int) {
   // Ctrl-Z: give the terminal back as it was, then stop for real.
-  if (active_console) active_console->RestoreTerminal();
+  if (active_terminal) active_terminal->Restore();
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);
 }
 
 extern "C" void OnContinue(int) {
-  if (active_console) active_console->TakeOverTerminal();
+  if (active_terminal) active_terminal->TakeOver();
   struct sigaction action {};
   action.sa_handler = OnStopKey;
   sigemptyset(&action.sa_mask);
@@ -47,65 +56,76 @@ void ReduceTimerSlack() {
 #endif
 }
 
+timespec TimespecOf(std::chrono::microseconds duration) {
+  auto micros = duration.count() < 0 ? 0 : duration.count();
+  return {static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+}
+
+// Waits at most timeout (negative: for ever) for standard input to be readable.
+bool WaitForInput(std::chrono::microseconds timeout, short* events = nullptr) {
+  pollfd keyboard{STDIN_FILENO, POLLIN, 0};
+  timespec wait = TimespecOf(timeout);
+  int ready = ::ppoll(&keyboard, 1, timeout.count() < 0 ? nullptr : &wait, nullptr);
+  if (events) *events = keyboard.revents;
+  return ready > 0;
+}
+
+int BytesWaiting() {
+  int available = 0;
+  return ::ioctl(STDIN_FILENO, FIONREAD, &available) == 0 ? available : 0;
+}
+
 }  // namespace
 
-struct HostConsole::SavedTerminal {
-  termios original{};
-  termios program{};
-};
-
-HostConsole::HostConsole() {
+HostTerminal::HostTerminal() : state_(std::make_unique<State>()) {
+  State& s = *state_;
   ReduceTimerSlack();
-  screen_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
-  keyboard_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
-  if (keyboard_is_terminal_) {
-    saved_ = std::make_unique<SavedTerminal>();
-    if (::tcgetattr(STDIN_FILENO, &saved_->original) != 0) {
-      keyboard_is_terminal_ = false;
-      saved_.reset();
-    } else {
-      saved_->program = saved_->original;
-      // Keys one at a time, no echo, Enter as CR; Ctrl-C still raises SIGINT.
-      saved_->program.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
-      saved_->program.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
-      saved_->program.c_cc[VMIN] = 1;
-      saved_->program.c_cc[VTIME] = 0;
-      TakeOverTerminal();
-      // Ctrl-Z gives the terminal back before the process stops, unless the shell that
-      // started it ignores Ctrl-Z (a shell without job control): then it stays ignored.
-      struct sigaction before {};
-      if (sigaction(SIGTSTP, nullptr, &before) != 0 || before.sa_handler != SIG_IGN) {
-        active_console = this;
-        struct sigaction action {};
-        sigemptyset(&action.sa_mask);
-        action.sa_handler = OnStopKey;
-        sigaction(SIGTSTP, &action, nullptr);
-        action.sa_handler = OnContinue;
-        sigaction(SIGCONT, &action, nullptr);
-      }
-    }
+  s.screen_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+  s.keyboard_is_terminal = ::isatty(STDIN_FILENO) == 1;
+  if (!s.keyboard_is_terminal) return;
+  if (::tcgetattr(STDIN_FILENO, &s.original) != 0) {
+    s.keyboard_is_terminal = false;
+    return;
+  }
+  s.saved = true;
+  s.program = s.original;
+  // Keys one at a time, no echo, Enter as CR; Ctrl-C still raises SIGINT.
+  s.program.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
+  s.program.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
+  s.program.c_cc[VMIN] = 1;
+  s.program.c_cc[VTIME] = 0;
+  s.TakeOver();
+  // Ctrl-Z gives the terminal back before the process stops, unless the shell that started
+  // it ignores Ctrl-Z (a shell without job control): then it stays ignored.
+  struct sigaction before {};
+  if (sigaction(SIGTSTP, nullptr, &before) != 0 || before.sa_handler != SIG_IGN) {
+    active_terminal = &s;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnStopKey;
+    sigaction(SIGTSTP, &action, nullptr);
+    action.sa_handler = OnContinue;
+    sigaction(SIGCONT, &action, nullptr);
   }
 }
 
-HostConsole::~HostConsole() {
-  if (active_console == this) {
+HostTerminal::~HostTerminal() {
+  if (active_terminal == state_.get()) {
     std::signal(SIGTSTP, SIG_DFL);
     std::signal(SIGCONT, SIG_DFL);
-    active_console = nullptr;
+    active_terminal = nullptr;
   }
-  RestoreTerminal();
+  state_->Restore();
 }
 
-void HostConsole::RestoreTerminal() {
-  if (saved_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_->original);
+bool HostTerminal::ScreenIsTerminal() const {
+  return state_->screen_is_terminal;
+}
+bool HostTerminal::KeyboardIsTerminal() const {
+  return state_->keyboard_is_terminal;
 }
 
-void HostConsole::TakeOverTerminal() {
-  if (saved_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_->program);
-}
-
-void HostConsole::WriteText(std::string_view text) {
-  CheckStop();
+void HostTerminal::Write(std::string_view text) {
   size_t done = 0;
   while (done < text.size()) {
     if (done > 0) CheckStop();  // cut short by a signal: the rest may block again
@@ -121,120 +141,50 @@ void HostConsole::WriteText(std::string_view text) {
   }
 }
 
-void HostConsole::ClearScreen() {
-  if (screen_is_terminal_) WriteText("\x1b[H\x1b[2J");
+void HostTerminal::Clear() {
+  Write("\x1b[H\x1b[2J");
 }
 
-bool HostConsole::ReadInput(std::chrono::microseconds timeout) {
-  if (input_ended_) return false;
-  pollfd keyboard{STDIN_FILENO, POLLIN, 0};
-  timespec wait{};
-  timespec* wait_for = nullptr;
-  if (timeout.count() >= 0) {
-    wait.tv_sec = static_cast<time_t>(timeout.count() / 1000000);
-    wait.tv_nsec = static_cast<long>(timeout.count() % 1000000) * 1000;
-    wait_for = &wait;
-  }
-  int ready = ::ppoll(&keyboard, 1, wait_for, nullptr);
+HostTerminal::Input HostTerminal::Take(KeyDecoder& keys, std::chrono::microseconds timeout) {
+  if (!WaitForInput(timeout)) return Input::kNothing;
   CheckStop();
-  if (ready <= 0) return false;
-  // One byte at a time: what is typed after the key taken stays in the queue for the next
-  // program or the shell.
   uint8_t byte;
   ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-  byte_waiting_ = false;  // a byte that was seen waiting is taken now (or is gone)
-  CheckStop();
   if (got < 0) {
-    if (errno == EINTR || errno == EAGAIN) return false;
-    input_ended_ = true;  // a keyboard that fails can give no more keys
-    return false;
+    if (errno == EINTR || errno == EAGAIN) return Input::kNothing;
+    return Input::kEnded;  // a keyboard that fails can give no more keys
   }
-  if (got == 0) {
-    input_ended_ = true;
-    keys_.FlushPartial();
-    return false;
-  }
-  if (keyboard_is_terminal_) {
-    keys_.Feed(&byte, 1);
+  if (got == 0) return Input::kEnded;
+  if (state_->keyboard_is_terminal) {
+    keys.Feed(&byte, 1);
   } else {
-    keys_.FeedRaw(byte);
+    keys.FeedRaw(byte);
   }
-  return true;
+  return Input::kTaken;
 }
 
-// Looks whether a byte can be read now, without reading it; notices the end of the input.
-bool HostConsole::InputWaiting() {
-  if (byte_waiting_) return true;
-  // A look that had to read (to tell a byte from the end) leaves its byte among the keys.
-  byte_waiting_ = LookForInput() && keys_.Empty();
-  return byte_waiting_ || !keys_.Empty();
-}
-
-bool HostConsole::LookForInput() {
-  if (input_ended_) return false;
-  int available = 0;
-  if (::ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0) return true;
-  pollfd keyboard{STDIN_FILENO, POLLIN, 0};
-  if (::poll(&keyboard, 1, 0) <= 0) return false;
+HostTerminal::Look HostTerminal::LookForInput(KeyDecoder& keys) {
+  if (BytesWaiting() > 0) return Look::kWaiting;
+  short events = 0;
+  if (!WaitForInput(std::chrono::microseconds(0), &events)) return Look::kNothing;
   // Readable: a byte that came just now, or the end of the input.
-  if (::ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available > 0) return true;
+  if (BytesWaiting() > 0) return Look::kWaiting;
   // A terminal ends only by hanging up; anything else is looked at again later.
-  if (keyboard_is_terminal_ && !(keyboard.revents & (POLLHUP | POLLERR))) return false;
-  // The read tells the end from a byte (which it then takes as the key).
-  return ReadInput(std::chrono::microseconds(0)) || !keys_.Empty();
-}
-
-// Makes sure a whole key is decoded if one can be had within timeout.
-bool HostConsole::NextKeyReady(std::chrono::microseconds timeout) {
-  if (keys_.Empty() && !keys_.HasPartial()) ReadInput(timeout);
-  // The rest of an escape sequence comes at once or not at all.
-  while (keys_.Empty() && keys_.HasPartial()) {
-    if (!ReadInput(kEscapeWait)) keys_.FlushPartial();
+  if (state_->keyboard_is_terminal && !(events & (POLLHUP | POLLERR))) return Look::kNothing;
+  // Only a read tells the end of a pipe from a byte that came between two looks; such a
+  // byte becomes the next key.
+  uint8_t byte;
+  ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+  if (got == 1) {
+    keys.FeedRaw(byte);
+    return Look::kWaiting;
   }
-  return !keys_.Empty();
+  return got == 0 ? Look::kEnded : Look::kNothing;
 }
 
-bool HostConsole::KeyWaiting() {
-  CheckStop();
-  if (!keys_.Empty()) return true;
-  auto now = std::chrono::steady_clock::now();
-  if (byte_waiting_) return true;
-  if (now - last_poll_ < kPollInterval) return false;
-  last_poll_ = now;
-  return InputWaiting();
+void HostTerminal::Rest(std::chrono::microseconds longest) {
+  WaitForInput(longest);
 }
-
-int HostConsole::GetKey() {
-  for (;;) {
-    CheckStop();
-    if (NextKeyReady(std::chrono::microseconds(-1))) return keys_.Pop();
-    // No key can ever come: end the run as Ctrl-C does.
-    if (input_ended_) throw Break{};
-  }
-}
-
-std::string HostConsole::ReadLine() {
-  if (keyboard_is_terminal_) return Console::ReadLine();
-  std::string line;
-  for (;;) {
-    CheckStop();
-    if (keys_.Empty() && !ReadInput(std::chrono::microseconds(-1)) && input_ended_) return line;
-    if (keys_.Empty()) continue;
-    uint8_t c = keys_.Pop();
-    if (skip_lf_) {
-      skip_lf_ = false;
-      if (c == kLf) continue;
-    }
-    if (c == kCr) {
-      skip_lf_ = true;
-      return line;
-    }
-    if (c == kLf) return line;
-    if (line.size() < kReadLineLimit) line.push_back(static_cast<char>(c));
-  }
-}
-
-namespace {
 
 void SleepFor(std::chrono::microseconds duration) {
   auto until = std::chrono::steady_clock::now() + duration;
@@ -242,33 +192,9 @@ void SleepFor(std::chrono::microseconds duration) {
     CheckStop();
     auto left = until - std::chrono::steady_clock::now();
     if (left <= left.zero()) return;
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(left);
-    timespec wait{static_cast<time_t>(micros.count() / 1000000),
-                  static_cast<long>(micros.count() % 1000000) * 1000};
+    timespec wait = TimespecOf(std::chrono::duration_cast<std::chrono::microseconds>(left));
     ::ppoll(nullptr, 0, &wait, nullptr);
   }
-}
-
-}  // namespace
-
-void HostConsole::Pause(std::chrono::milliseconds duration) {
-  SleepFor(duration);
-}
-
-bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
-  CheckStop();
-  if (!keys_.Empty()) return true;
-  if (input_ended_) {
-    SleepFor(longest);
-    return false;
-  }
-  pollfd keyboard{STDIN_FILENO, POLLIN, 0};
-  auto micros = longest.count() < 0 ? 0 : longest.count();
-  timespec wait{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
-  ::ppoll(&keyboard, 1, &wait, nullptr);
-  CheckStop();
-  last_poll_ = std::chrono::steady_clock::now();
-  return InputWaiting();
 }
 
 }  // namespace pc

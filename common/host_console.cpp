@@ -1,0 +1,124 @@
+#include "common/host_console.hpp"
+
+#include "common/bytes.hpp"
+#include "common/run_error.hpp"
+#include "common/stop_signals.hpp"
+
+namespace pc {
+namespace {
+
+// How long the rest of an escape sequence may take to arrive after its Esc.
+constexpr std::chrono::microseconds kEscapeWait{30000};
+// The keyboard is asked at most this often whether a key is waiting.
+constexpr std::chrono::microseconds kPollInterval{1000};
+
+}  // namespace
+
+void HostConsole::WriteText(std::string_view text) {
+  CheckStop();
+  terminal_.Write(text);
+}
+
+void HostConsole::ClearScreen() {
+  CheckStop();
+  if (terminal_.ScreenIsTerminal()) terminal_.Clear();
+}
+
+bool HostConsole::TakeInput(std::chrono::microseconds timeout) {
+  if (input_ended_) return false;
+  HostTerminal::Input got = terminal_.Take(keys_, timeout);
+  CheckStop();
+  if (got == HostTerminal::Input::kNothing) return false;
+  input_waiting_ = false;  // what was seen waiting is taken now
+  if (got == HostTerminal::Input::kEnded) {
+    input_ended_ = true;
+    keys_.FlushPartial();
+    return false;
+  }
+  return true;
+}
+
+bool HostConsole::InputWaiting() {
+  if (!keys_.Empty()) return true;
+  if (input_waiting_ || input_ended_) return input_waiting_;
+  switch (terminal_.LookForInput(keys_)) {
+    case HostTerminal::Look::kWaiting:
+      input_waiting_ = keys_.Empty();  // a byte taken to tell it from the end is a key now
+      break;
+    case HostTerminal::Look::kEnded:
+      input_ended_ = true;
+      keys_.FlushPartial();
+      break;
+    case HostTerminal::Look::kNothing:
+      break;
+  }
+  return input_waiting_ || !keys_.Empty();
+}
+
+// Makes sure a whole key is decoded if one can be had within timeout.
+bool HostConsole::NextKeyReady(std::chrono::microseconds timeout) {
+  if (keys_.Empty() && !keys_.HasPartial()) TakeInput(timeout);
+  // The rest of an escape sequence comes at once or not at all.
+  while (keys_.Empty() && keys_.HasPartial()) {
+    if (!TakeInput(kEscapeWait)) keys_.FlushPartial();
+  }
+  return !keys_.Empty();
+}
+
+bool HostConsole::KeyWaiting() {
+  CheckStop();
+  if (!keys_.Empty() || input_waiting_) return true;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_poll_ < kPollInterval) return false;
+  last_poll_ = now;
+  return InputWaiting();
+}
+
+int HostConsole::GetKey() {
+  for (;;) {
+    CheckStop();
+    if (NextKeyReady(std::chrono::microseconds(-1))) return keys_.Pop();
+    // No key can ever come: end the run as Ctrl-C does.
+    if (input_ended_) throw Break{};
+  }
+}
+
+std::string HostConsole::ReadLine() {
+  if (terminal_.KeyboardIsTerminal()) return Console::ReadLine();
+  std::string line;
+  for (;;) {
+    CheckStop();
+    if (keys_.Empty() && !TakeInput(std::chrono::microseconds(-1)) && input_ended_) return line;
+    if (keys_.Empty()) continue;
+    uint8_t c = keys_.Pop();
+    if (skip_lf_) {
+      skip_lf_ = false;
+      if (c == kLf) continue;
+    }
+    if (c == kCr) {
+      skip_lf_ = true;
+      return line;
+    }
+    if (c == kLf) return line;
+    if (line.size() < kReadLineLimit) line.push_back(static_cast<char>(c));
+  }
+}
+
+void HostConsole::Pause(std::chrono::milliseconds duration) {
+  SleepFor(duration);
+}
+
+bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
+  CheckStop();
+  if (!keys_.Empty() || input_waiting_) return true;
+  if (input_ended_) {
+    SleepFor(longest);
+    return false;
+  }
+  terminal_.Rest(longest);
+  CheckStop();
+  last_poll_ = std::chrono::steady_clock::now();
+  return InputWaiting();
+}
+
+}  // namespace pc
