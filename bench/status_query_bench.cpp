@@ -6,7 +6,7 @@
 
 #include "serial/com_driver.hpp"
 #include "serial/scripted_line.hpp"
-#include "serial/tty_line.hpp"
+#include "serial/host_line.hpp"
 #include "serial/virtual_pc.hpp"
 
 namespace {
@@ -19,7 +19,7 @@ void BM_ComLineStatusOnPty(benchmark::State& state) {
     return;
   }
   {
-    pc::serial::TtyLine com1("COM1", name);
+    pc::serial::HostLine com1("COM1", name);
     pc::ManualClock clock;
     pc::serial::ScriptedLine com2(clock);
     pc::serial::VirtualPc pc(com1, com2);

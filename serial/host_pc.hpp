@@ -1,14 +1,14 @@
 #pragma once
 // The virtual PC of a serial program on a host: COM1 and COM2 on the devices the environment
 // names, opened only when first touched.
-#include "serial/tty_line.hpp"
+#include "serial/host_line.hpp"
 #include "serial/virtual_pc.hpp"
 
 namespace pc::serial {
 
 struct HostPc {
-  TtyLine com1{"COM1", DevicePathFor(0)};
-  TtyLine com2{"COM2", DevicePathFor(1)};
+  HostLine com1{"COM1", DevicePathFor(0)};
+  HostLine com2{"COM2", DevicePathFor(1)};
   VirtualPc pc{com1, com2};
 };
 

@@ -12,15 +12,16 @@
 #include <memory>
 #include <string>
 
+#include "serial/serial_device.hpp"
 #include "serial/serial_line.hpp"
 
 namespace pc::serial {
 
-class TtyLine final : public SerialLine {
+class HostLine final : public SerialLine {
  public:
   // port_name: "COM1" or "COM2", for messages.
-  TtyLine(std::string port_name, std::string device_path);
-  ~TtyLine() override;
+  HostLine(std::string port_name, std::string device_path);
+  ~HostLine() override;
 
   bool Attach() override;
   void Configure(uint16_t divisor, uint8_t line_control) override;
@@ -40,17 +41,20 @@ class TtyLine final : public SerialLine {
   uint64_t SystemCalls() const;
 
  private:
-  struct Device;
+  struct State;
   void NoteFailure(int error);
   void DrainBounded();
   void WritePending();
+  bool Usable() const;
+
   std::string port_name_;
   std::string device_path_;
-  std::unique_ptr<Device> device_;
+  SerialDevice device_;
+  std::unique_ptr<State> state_;
 };
 
-// The host device for a port index: the environment variable COM1 or COM2, else /dev/ttyS0
-// or /dev/ttyS1.
+// The host device for a port index: the environment variable COM1 or COM2, else the host's
+// first or second serial port.
 std::string DevicePathFor(int port_index);
 
 }  // namespace pc::serial

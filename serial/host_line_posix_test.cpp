@@ -1,4 +1,4 @@
-#include "serial/tty_line.hpp"
+#include "serial/host_line.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,10 +20,10 @@ namespace {
 
 using testing::PtyPair;
 
-TEST(TtyLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
+TEST(HostLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
   PtyPair pty;
   {
-    TtyLine com1("COM1", pty.device_name);
+    HostLine com1("COM1", pty.device_name);
     ManualClock clock;
     ScriptedLine com2(clock);
     VirtualPc pc(com1, com2);
@@ -61,10 +61,10 @@ TEST(TtyLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
 
 extern "C" void IgnoreAlarm(int) {}
 
-TEST(TtyLine, FullDeviceQueueNeverBlocksAndIsGivenBackUnderSignals) {
+TEST(HostLine, FullDeviceQueueNeverBlocksAndIsGivenBackUnderSignals) {
   PtyPair pty;  // nobody reads the far end: the device's queue fills up
   {
-    TtyLine com1("COM1", pty.device_name);
+    HostLine com1("COM1", pty.device_name);
     ManualClock clock;
     ScriptedLine com2(clock);
     VirtualPc pc(com1, com2);
@@ -94,9 +94,9 @@ TEST(TtyLine, FullDeviceQueueNeverBlocksAndIsGivenBackUnderSignals) {
   EXPECT_TRUE(pty.DeviceSettingsAsBefore());
 }
 
-TEST(TtyLine, FarEndClosedIsSaidOnceAndTheLineIsAbsentFromThen) {
+TEST(HostLine, FarEndClosedIsSaidOnceAndTheLineIsAbsentFromThen) {
   PtyPair pty;
-  TtyLine com1("COM1", pty.device_name);
+  HostLine com1("COM1", pty.device_name);
   ManualClock clock;
   ScriptedLine com2(clock);
   VirtualPc pc(com1, com2);
@@ -118,8 +118,8 @@ TEST(TtyLine, FarEndClosedIsSaidOnceAndTheLineIsAbsentFromThen) {
   EXPECT_EQ(said, "COM1: " + pty.device_name + " stopped working: Input/output error\n");
 }
 
-TEST(TtyLine, DeviceThatCannotBeOpenedIsAbsentHardware) {
-  TtyLine com1("COM1", "/nonexistent/ttyS9");
+TEST(HostLine, DeviceThatCannotBeOpenedIsAbsentHardware) {
+  HostLine com1("COM1", "/nonexistent/ttyS9");
   ManualClock clock;
   ScriptedLine com2(clock);
   VirtualPc pc(com1, com2);
@@ -130,7 +130,7 @@ TEST(TtyLine, DeviceThatCannotBeOpenedIsAbsentHardware) {
   EXPECT_EQ(pc.ComLineStatus(0), 0xFFFF);
 }
 
-TEST(TtyLine, PortMappingFromTheEnvironment) {
+TEST(HostLine, PortMappingFromTheEnvironment) {
   ::unsetenv("COM2");
   EXPECT_EQ(DevicePathFor(1), "/dev/ttyS1");
   ::setenv("COM1", "/dev/ttyUSB0", 1);
