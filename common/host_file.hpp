@@ -76,6 +76,9 @@ class HostFile {
   bool regular_ = false;
 };
 
+// Whether a host error from TryOpen means that nothing of that name exists.
+bool IsNotFound(int host_error);
+
 // What the name leads to now (symbolic links followed), or false when it cannot be looked at.
 bool StatusOf(const std::string& name, FileStatus* status);
 

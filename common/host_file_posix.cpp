@@ -9,6 +9,16 @@
 #include "common/stop_signals.hpp"
 
 namespace pc {
+
+std::span<const HostErrorMapping> HostErrorTable() {
+  static constexpr HostErrorMapping kTable[] = {
+      {ENOENT, 2},   {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},    {EMFILE, 4},  {ENFILE, 4},
+      {EACCES, 5},   {EPERM, 5},   {EISDIR, 5},       {EBUSY, 5},    {ETXTBSY, 5}, {ENOSPC, 101},
+      {EDQUOT, 101}, {EROFS, 150}, {ENXIO, 152},      {ENODEV, 152},
+  };
+  return kTable;
+}
+
 namespace {
 
 FileStatus StatusFrom(const struct stat& info) {
@@ -178,6 +188,10 @@ FileStatus HostFile::Status(SourceSite where) const {
   struct stat info {};
   if (::fstat(handle_, &info) != 0) ThrowIoError(errno, where);
   return StatusFrom(info);
+}
+
+bool IsNotFound(int host_error) {
+  return host_error == ENOENT;
 }
 
 bool StatusOf(const std::string& name, FileStatus* status) {

@@ -20,6 +20,10 @@ class KeyDecoder {
   // No more bytes are coming soon: a partial sequence counts as typed (a lone Esc is 27).
   void FlushPartial();
 
+  // A key that a host gives whole: a character code, or 0 and a PC scan code.
+  void PushKey(uint8_t key) { keys_.push_back(key); }
+  void PushSpecial(int scan_code);
+
   bool Empty() const { return keys_.empty(); }
   size_t Size() const { return keys_.size(); }
   uint8_t Pop();
@@ -27,7 +31,6 @@ class KeyDecoder {
  private:
   void FeedByte(uint8_t byte);
   void FinishSequence();
-  void PushSpecial(int scan_code);
 
   static constexpr size_t kMaxSequence = 16;
   uint8_t partial_[kMaxSequence] = {};

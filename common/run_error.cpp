@@ -1,6 +1,5 @@
 #include "common/run_error.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -33,38 +32,14 @@ void ThrowRunError(int code, SourceSite where) {
   throw RunErrorAt(code, where);
 }
 
-int RunErrorCodeFor(int errno_value) {
-  switch (errno_value) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EBUSY:
-    case ETXTBSY:
-      return 5;
-    case ENOSPC:
-    case EDQUOT:
-      return 101;
-    case EROFS:
-      return 150;
-    case ENXIO:
-    case ENODEV:
-      return 152;
-    default:
-      return 162;
-  }
+int RunErrorCodeFor(int host_error) {
+  for (const HostErrorMapping& mapping : HostErrorTable())
+    if (mapping.host_error == host_error) return mapping.code;
+  return 162;  // a disk fault of any other kind
 }
 
-void ThrowIoError(int errno_value, SourceSite where) {
-  ThrowRunError(RunErrorCodeFor(errno_value), where);
+void ThrowIoError(int host_error, SourceSite where) {
+  ThrowRunError(RunErrorCodeFor(host_error), where);
 }
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 // termination signal (Terminated). Each is thrown and caught in main, so unwinding runs the
 // destructors that give back the serial port, flush files and restore the terminal.
 #include <cstdint>
+#include <span>
 #include <string>
 #include "common/source_site.hpp"
 
@@ -20,12 +21,21 @@ std::string FormatRunError(const RunError& error);
 RunError RunErrorAt(int code, SourceSite where = SourceSite::current());
 [[noreturn]] void ThrowRunError(int code, SourceSite where = SourceSite::current());
 
-// Maps a host errno value onto the run-time error codes.
-int RunErrorCodeFor(int errno_value);
+// A host error (errno on POSIX, GetLastError on Windows) and the run-time error it means.
+struct HostErrorMapping {
+  int host_error;
+  int code;
+};
+// The host's table (in its host_file file); anything it does not list is error 162.
+std::span<const HostErrorMapping> HostErrorTable();
 
-[[noreturn]] void ThrowIoError(int errno_value, SourceSite where);
+// Maps a host error onto the run-time error codes.
+int RunErrorCodeFor(int host_error);
+
+[[noreturn]] void ThrowIoError(int host_error, SourceSite where);
 
 // Run-time error codes used by name.
+inline constexpr int kErrAccessDenied = 5;
 inline constexpr int kErrReadPastEnd = 100;
 inline constexpr int kErrInvalidNumber = 106;
 inline constexpr int kErrOutOfMemory = 203;  // memory exhausted

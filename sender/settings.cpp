@@ -1,6 +1,5 @@
 #include "sender/settings.hpp"
 
-#include <cerrno>
 #include <string_view>
 
 #include "common/file_args.hpp"
@@ -15,8 +14,8 @@ void WriteDefaultSettings() {
   // device) is not replaced: opening it gives the reason.
   HostFile existing;
   int error = existing.TryOpen(kSettingsName, FileAccess::kReadWrite);
-  if (error == 0) ThrowIoError(EACCES, SourceSite::current());
-  if (error != ENOENT) ThrowIoError(error, SourceSite::current());
+  if (error == 0) ThrowRunError(kErrAccessDenied);
+  if (!IsNotFound(error)) ThrowIoError(error, SourceSite::current());
   // Written under a temporary name and renamed when complete: a full disk leaves nothing.
   static constexpr std::string_view kDefaults = "1\r\n1200\r\n";
   ReplacingFile replacement;
