@@ -25,6 +25,9 @@ class HostConsole final : public Console {
   void Pause(std::chrono::milliseconds duration) override;
   bool WaitForKey(std::chrono::microseconds longest) override;
 
+ protected:
+  std::string_view LineEnd() const override { return HostTerminal::LineEnd(); }
+
  private:
   // Takes one piece of input into the keys, waiting at most timeout (negative: for ever).
   // False when none came (input_ended_ tells the end of the input).

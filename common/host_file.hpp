@@ -42,7 +42,8 @@ class HostFile {
   HostFile() = default;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
-  HostFile(HostFile&& other) noexcept : handle_(other.handle_), regular_(other.regular_) {
+  HostFile(HostFile&& other) noexcept
+      : handle_(other.handle_), regular_(other.regular_), append_(other.append_) {
     other.handle_ = -1;
   }
   HostFile& operator=(HostFile&& other) noexcept;
@@ -72,8 +73,9 @@ class HostFile {
 
  private:
   friend class ReplacingFile;
-  int handle_ = -1;
+  intptr_t handle_ = -1;  // the host's own: a file descriptor, or a Windows HANDLE
   bool regular_ = false;
+  bool append_ = false;  // every write at the end (where the host has no such open mode)
 };
 
 // Whether a host error from TryOpen means that nothing of that name exists.

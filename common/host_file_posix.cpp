@@ -33,6 +33,10 @@ FileStatus StatusFrom(const struct stat& info) {
           .regular = S_ISREG(info.st_mode)};
 }
 
+int Fd(intptr_t handle) {
+  return static_cast<int>(handle);
+}
+
 // Why a file of this type is not opened: a directory, or something that is no file at all.
 int RefusalFor(mode_t mode) {
   if (S_ISDIR(mode)) return EISDIR;
@@ -44,7 +48,7 @@ int RefusalFor(mode_t mode) {
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
-    if (handle_ >= 0) ::close(handle_);
+    if (handle_ >= 0) ::close(Fd(handle_));
     handle_ = other.handle_;
     regular_ = other.regular_;
     other.handle_ = -1;
@@ -53,7 +57,7 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept {
 }
 
 HostFile::~HostFile() {
-  if (handle_ >= 0) ::close(handle_);
+  if (handle_ >= 0) ::close(Fd(handle_));
 }
 
 int HostFile::TryOpen(const std::string& name, FileAccess access) {
@@ -91,7 +95,7 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
     ::close(fd);
     return refusal;
   }
-  if (handle_ >= 0) ::close(handle_);
+  if (handle_ >= 0) ::close(Fd(handle_));
   handle_ = fd;
   regular_ = S_ISREG(info.st_mode);
   return 0;
@@ -108,7 +112,7 @@ size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {
     if (done > 0) CheckStop();
-    ssize_t got = ::read(handle_, bytes + done, count - done);
+    ssize_t got = ::read(Fd(handle_), bytes + done, count - done);
     if (got < 0) {
       if (errno == EINTR) {
         CheckStop();
@@ -125,7 +129,7 @@ size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
 size_t HostFile::ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {
-    ssize_t got = ::pread(handle_, bytes + done, count - done, offset + static_cast<off_t>(done));
+    ssize_t got = ::pread(Fd(handle_), bytes + done, count - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) {
         CheckStop();
@@ -144,7 +148,7 @@ void HostFile::WriteAll(const uint8_t* bytes, size_t count, SourceSite where) {
   while (done < count) {
     // A write that a signal cut short returns what it wrote; the rest would block again.
     if (done > 0) CheckStop();
-    ssize_t put = ::write(handle_, bytes + done, count - done);
+    ssize_t put = ::write(Fd(handle_), bytes + done, count - done);
     if (put < 0) {
       if (errno == EINTR) {
         CheckStop();  // a write that blocks (a device that does not take bytes) ends on a stop
@@ -159,34 +163,34 @@ void HostFile::WriteAll(const uint8_t* bytes, size_t count, SourceSite where) {
 
 int64_t HostFile::Length(SourceSite where) const {
   struct stat info {};
-  if (::fstat(handle_, &info) != 0) ThrowIoError(errno, where);
+  if (::fstat(Fd(handle_), &info) != 0) ThrowIoError(errno, where);
   return S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : 0;
 }
 
 void HostFile::Truncate(int64_t length, SourceSite where) {
-  if (::ftruncate(handle_, static_cast<off_t>(length)) != 0) ThrowIoError(errno, where);
+  if (::ftruncate(Fd(handle_), static_cast<off_t>(length)) != 0) ThrowIoError(errno, where);
 }
 
 void HostFile::SeekTo(int64_t offset, SourceSite where) {
-  if (::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) < 0 && errno != ESPIPE)
+  if (::lseek(Fd(handle_), static_cast<off_t>(offset), SEEK_SET) < 0 && errno != ESPIPE)
     ThrowIoError(errno, where);
 }
 
 void HostFile::AppendFromNowOn(SourceSite where) {
-  int flags = ::fcntl(handle_, F_GETFL);
-  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags | O_APPEND) != 0) ThrowIoError(errno, where);
+  int flags = ::fcntl(Fd(handle_), F_GETFL);
+  if (flags < 0 || ::fcntl(Fd(handle_), F_SETFL, flags | O_APPEND) != 0) ThrowIoError(errno, where);
 }
 
 void HostFile::Close(SourceSite where) {
   if (handle_ < 0) return;
-  int fd = handle_;
+  int fd = Fd(handle_);
   handle_ = -1;
   if (::close(fd) != 0 && errno != EINTR) ThrowIoError(errno, where);
 }
 
 FileStatus HostFile::Status(SourceSite where) const {
   struct stat info {};
-  if (::fstat(handle_, &info) != 0) ThrowIoError(errno, where);
+  if (::fstat(Fd(handle_), &info) != 0) ThrowIoError(errno, where);
   return StatusFrom(info);
 }
 

@@ -21,4 +21,8 @@ void PrepareHostProcess() {
   InstallStopSignals();
 }
 
+std::vector<std::string> HostArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 }  // namespace pc

@@ -19,6 +19,9 @@ class HostTerminal {
   HostTerminal(const HostTerminal&) = delete;
   HostTerminal& operator=(const HostTerminal&) = delete;
 
+  // The host's own line end on the screen ("\n" on POSIX, which a terminal shows as CR LF).
+  static std::string_view LineEnd();
+
   bool ScreenIsTerminal() const;
   bool KeyboardIsTerminal() const;
 

@@ -39,14 +39,14 @@ HostFile ReplacingFile::Begin(const std::string& target, SourceSite where) {
 
 void ReplacingFile::KeepOwnerAndMode(HostFile& file, const FileStatus& original, SourceSite where) {
   struct stat now {};
-  if (::fstat(file.handle_, &now) != 0) ThrowIoError(errno, where);
+  if (::fstat(static_cast<int>(file.handle_), &now) != 0) ThrowIoError(errno, where);
   if ((now.st_uid != original.owner || now.st_gid != original.group) &&
-      ::fchown(file.handle_, original.owner, original.group) != 0) {
+      ::fchown(static_cast<int>(file.handle_), original.owner, original.group) != 0) {
     Abandon();
     ThrowIoError(EPERM, where);
   }
   // After the owner: a change of owner clears the set-user and set-group bits.
-  if (::fchmod(file.handle_, static_cast<mode_t>(original.permission_bits)) != 0) {
+  if (::fchmod(static_cast<int>(file.handle_), static_cast<mode_t>(original.permission_bits)) != 0) {
     int error = errno;
     Abandon();
     ThrowIoError(error, where);

@@ -118,6 +118,10 @@ HostTerminal::~HostTerminal() {
   state_->Restore();
 }
 
+std::string_view HostTerminal::LineEnd() {
+  return "\n";
+}
+
 bool HostTerminal::ScreenIsTerminal() const {
   return state_->screen_is_terminal;
 }

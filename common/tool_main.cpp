@@ -19,12 +19,16 @@ std::optional<std::string> InfoRequestAnswer(int argc, const char* const* argv,
 int ToolMain(int argc, char** argv, const ProgramInfo& info,
              const std::function<int(Tool&)>& main_flow) {
   PrepareHostProcess();
-  if (std::optional<std::string> answer = InfoRequestAnswer(argc, argv, info)) {
+  std::vector<std::string> words = HostArguments(argc, argv);
+  std::vector<const char*> host_argv;
+  for (const std::string& word : words) host_argv.push_back(word.c_str());
+  const int host_argc = static_cast<int>(host_argv.size());
+  if (std::optional<std::string> answer = InfoRequestAnswer(host_argc, host_argv.data(), info)) {
     std::fwrite(answer->data(), 1, answer->size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   HostConsole console;
-  Tool tool{console, CommandLineWords(argc, argv)};
+  Tool tool{console, CommandLineWords(host_argc, host_argv.data())};
   return GuardedRun(console, [&] { return main_flow(tool); });
 }
 

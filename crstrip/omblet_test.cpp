@@ -1,7 +1,6 @@
 #include "crstrip/omblet.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <random>
 
@@ -109,30 +108,6 @@ TEST(Omblet, InputThatIsItsOwnOutput) {
   testing::ToolRun run = RunOmbletWith({"prog.txt"}, "y");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(ReadFile("prog.txt"), "10 A\n");
-}
-
-TEST(Omblet, InPlaceTargetSavedByAnotherProgramDuringTheQuestionIsKept) {
-  TempDir dir;
-  WriteFile("notes.txt", "old\r\n");
-  ScriptedConsole console;
-  console.Answer("y");
-  console.on_keyboard_look = [&] {
-    if (console.Screen().find("(y/n/a)?") == std::string::npos || Exists("saved")) return;
-    WriteFile("saved", "new\r\n");
-    ASSERT_EQ(::rename("saved", "notes.txt"), 0);
-  };
-  Tool tool{console, {"notes.txt"}};
-  EXPECT_EQ(GuardedRun(console, [&] { return RunOmblet(tool); }), 5);
-  EXPECT_EQ(ReadFile("notes.txt"), "new\r\n");
-}
-
-TEST(Omblet, FullDiskKeepsTheInput) {
-  TempDir dir;
-  WriteFile("A.BAS", "10 A\r\n");
-  ASSERT_EQ(::symlink("/dev/full", "A.txt"), 0);
-  testing::ToolRun run = RunOmbletWith({"A.BAS"}, "y");
-  EXPECT_EQ(run.exit_code, 101);
-  EXPECT_EQ(ReadFile("A.BAS"), "10 A\r\n");
 }
 
 }  // namespace

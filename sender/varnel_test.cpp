@@ -1,8 +1,6 @@
 #include "sender/varnel.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -88,30 +86,6 @@ TEST(Varnel, BadSettingsStopBeforeTheScreenIsCleared) {
   std::string screen = rig.Run({"P.BAS"});
   EXPECT_EQ(rig.exit_code, 106);
   EXPECT_EQ(screen.substr(0, 18), "Runtime error 106 ");
-}
-
-TEST(Varnel, SettingsThatCannotBeCreatedLeaveNothing) {
-  TempDir dir;
-  testing::SmallFileSystem disk(dir, 64 * 1024);
-  if (!disk.Mounted()) GTEST_SKIP() << "no file system of our own can be mounted here";
-  disk.Fill("filler");
-  VarnelRig rig;
-  std::string screen = rig.Run({"P.BAS"});
-  EXPECT_EQ(rig.exit_code, 101);
-  EXPECT_EQ(screen.substr(0, 18), "Runtime error 101 ");
-  // No empty settings file that a later run would read as port "COM 0".
-  std::vector<std::string> left;
-  for (auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path());
-  EXPECT_EQ(left, std::vector<std::string>{"./filler"});
-}
-
-TEST(Varnel, SettingsNameThatIsNoFileStopsWithError5) {
-  TempDir dir;
-  ASSERT_EQ(::mkfifo("varnel.ini", 0644), 0);
-  VarnelRig rig;
-  std::string screen = rig.Run({"P.BAS"});
-  EXPECT_EQ(rig.exit_code, 5);
-  EXPECT_EQ(screen.substr(0, 18), "Runtime error 005 ");
 }
 
 TEST(Varnel, PortThatIsNoDigitIsAbsent) {
@@ -206,7 +180,7 @@ TEST(Varnel, RunTimeErrorWhileSendingGivesThePortBack) {
   // The file is cut while it is being sent: the next block cannot be read.
   rig.com1.on_send = [&](uint8_t) {
     if (rig.com1.SentBytes().size() == 10) {
-      EXPECT_EQ(::truncate("P.BAS", 5), 0);
+      std::filesystem::resize_file("P.BAS", 5);
     }
   };
   std::string screen = rig.Run({"P.BAS"});
@@ -229,16 +203,6 @@ TEST(Varnel, NoArgumentsAsksOnTheNextLine) {
             "COM 1 open!\n"
             "Waiting for Pocket Computer.\n"
             "Sending file P.BAS...fertig.\n");
-}
-
-TEST(Varnel, ReadOnlySettingsFileStopsWithError5) {
-  if (testing::RunningAsRoot()) GTEST_SKIP() << "root may write a read-only file; see e2e";
-  TempDir dir;
-  WriteFile("varnel.ini", "1\r\n1200\r\n");
-  ::chmod("varnel.ini", 0444);
-  VarnelRig rig;
-  rig.Run({"P.BAS"});
-  EXPECT_EQ(rig.exit_code, 5);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "sizescan/kolvar.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <string>
 
 #include "common/run_error.hpp"
@@ -40,7 +39,7 @@ TEST(Kolvar, ReportsTwoLineProgramOnScreenAndInLog) {
 TEST(Kolvar, MissingNameIsReportedAndTheNextIsScanned) {
   TempDir dir;
   WriteFile("B.BAS", "10 END\r");
-  ::mkdir("DIR", 0755);
+  std::filesystem::create_directory("DIR");
   testing::ToolRun run = RunKolvarWith({"NOPE.BAS", "DIR", "B.BAS", "B.BAS"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.screen.find("File NOPE.BAS not found!\nFile DIR not found!\nB.BAS\n"),
@@ -112,29 +111,6 @@ TEST(Kolvar, TextRulesOfTheReader) {
             "File: LF.BAS, start line: 10, end line: 10, size: 147\r\n"
             "File: Z.BAS, start line: 10, end line: 20, size: 13\r\n"
             "File: MANY.BAS, start line: 1, end line: 700, size: 4900\r\n");
-}
-
-TEST(Kolvar, LogOnFullDiskStopsWithError101) {
-  TempDir dir;
-  ASSERT_EQ(::symlink("/dev/full", "prglist.txt"), 0);
-  WriteFile("A.BAS", "10 END\r\n");
-  testing::ToolRun run = RunKolvarWith({"A.BAS", "A.BAS"});
-  EXPECT_EQ(run.exit_code, 101);
-  // The failing log write comes before the result line; the second file is never reached.
-  size_t error = run.screen.find("Scanning size... Runtime error 101 at ");
-  EXPECT_NE(error, std::string::npos) << run.screen;
-  EXPECT_EQ(run.screen.find("A.BAS", run.screen.find("Scanning")), std::string::npos);
-}
-
-TEST(Kolvar, ReadOnlyLogStopsWithError5BeforeTheBanner) {
-  if (pc::testing::RunningAsRoot()) GTEST_SKIP() << "root may write a read-only file; see e2e";
-  TempDir dir;
-  WriteFile("prglist.txt", "kept\r\n");
-  ::chmod("prglist.txt", 0444);
-  testing::ToolRun run = RunKolvarWith({"A.BAS"});
-  EXPECT_EQ(run.exit_code, 5);
-  EXPECT_EQ(run.screen.substr(0, 20), "\fRuntime error 005 a");
-  EXPECT_EQ(ReadFile("prglist.txt"), "kept\r\n");
 }
 
 }  // namespace

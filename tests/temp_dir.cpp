@@ -1,10 +1,6 @@
 #include "tests/temp_dir.hpp"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,9 +10,16 @@ namespace pc::testing {
 
 TempDir::TempDir() {
   previous_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "pc1360kit-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A new folder of a name nobody else has taken.
+  static unsigned counter = 0;
+  auto seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; path_.empty(); ++attempt) {
+    if (attempt == 100) throw std::runtime_error("no temporary folder can be made");
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() /
+        ("pc1360kit-" + std::to_string(seed ^ (++counter * 2654435761u)));
+    if (std::filesystem::create_directory(candidate)) path_ = candidate;
+  }
   std::filesystem::current_path(path_);
 }
 
@@ -29,33 +32,6 @@ TempDir::~TempDir() {
       std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
-}
-
-SmallFileSystem::SmallFileSystem(const TempDir& dir, size_t bytes) : path_(dir.Path()) {
-  if (::unshare(CLONE_NEWNS) != 0) return;
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
-  std::string options = "size=" + std::to_string(bytes);
-  if (::mount("pc1360kit", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) return;
-  mounted_ = true;
-  std::filesystem::current_path(path_);  // into the new file system
-}
-
-SmallFileSystem::~SmallFileSystem() {
-  if (!mounted_) return;
-  std::error_code ignored;
-  std::filesystem::current_path("/", ignored);
-  ::umount2(path_.c_str(), MNT_DETACH);
-  std::filesystem::current_path(path_, ignored);
-}
-
-void SmallFileSystem::Fill(const std::string& name) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  char block[4096] = {};
-  while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
-  }
-  while (fd >= 0 && ::write(fd, block, 1) > 0) {
-  }
-  ::close(fd);
 }
 
 void WriteFile(const std::string& name, std::string_view bytes) {
@@ -73,10 +49,6 @@ std::string ReadFile(const std::string& name) {
 bool Exists(const std::string& name) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
-}
-
-bool RunningAsRoot() {
-  return ::geteuid() == 0;
 }
 
 }  // namespace pc::testing

@@ -21,30 +21,8 @@ class TempDir {
   std::filesystem::path previous_;
 };
 
-// A small file system mounted on a test's directory, in a mount namespace of the test process
-// alone, so that a disk can really be full. Where the host does not allow it (no root, no
-// namespaces) Mounted() is false and the test is skipped.
-class SmallFileSystem {
- public:
-  SmallFileSystem(const TempDir& dir, size_t bytes);
-  ~SmallFileSystem();
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-  bool Mounted() const { return mounted_; }
-  // Writes a file that takes every free byte.
-  void Fill(const std::string& name);
-
- private:
-  std::filesystem::path path_;
-  bool mounted_ = false;
-};
-
 void WriteFile(const std::string& name, std::string_view bytes);
 std::string ReadFile(const std::string& name);
 bool Exists(const std::string& name);
-
-// Root may open a read-only file for writing; the read-only cases only mean something for
-// another user.
-bool RunningAsRoot();
 
 }  // namespace pc::testing

@@ -1,0 +1,79 @@
+#include <cstdio>
+
+#include "common/replacing_file.hpp"
+#include "common/run_error.hpp"
+#include "common/win32_support.hpp"
+
+namespace pc {
+
+ReplacingFile::~ReplacingFile() {
+  Abandon();
+}
+
+HostFile ReplacingFile::Begin(const std::string& target, SourceSite where) {
+  Abandon();
+  target_ = target;
+  real_path_ = target;
+  // The real file a symbolic link leads to, so that the link keeps leading to the result.
+  HANDLE existing = CreateFileW(win32::Wide(target).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    wchar_t path[32768];
+    DWORD length = GetFinalPathNameByHandleW(existing, path, 32768, FILE_NAME_NORMALIZED);
+    if (length > 0 && length < 32768) real_path_ = win32::Utf8(std::wstring_view(path, length));
+    CloseHandle(existing);
+  }
+  size_t slash = real_path_.find_last_of("/\\");
+  std::string folder = slash == std::string::npos ? std::string() : real_path_.substr(0, slash + 1);
+  // A short name, so that it is valid however long the target's own name is.
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    unsigned mix = static_cast<unsigned>(GetTickCount64()) * 2654435761u ^
+                   GetCurrentProcessId() * 40503u ^ ++counter * 97u;
+    std::snprintf(suffix, sizeof suffix, "%06X", mix & 0xFFFFFF);
+    std::string name = folder + ".pc1360kit-" + suffix;
+    HANDLE handle = CreateFileW(win32::Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      ThrowIoError(static_cast<int>(GetLastError()), where);
+    }
+    temporary_ = name;
+    HostFile file;
+    file.handle_ = reinterpret_cast<intptr_t>(handle);
+    file.regular_ = true;
+    return file;
+  }
+  ThrowIoError(ERROR_FILE_EXISTS, where);
+}
+
+void ReplacingFile::KeepOwnerAndMode(HostFile&, const FileStatus&, SourceSite) {
+  // A new file in the folder takes the folder's access rights, as the file it replaces did
+  // when it was made there; Windows has no owner and mode bits to carry over.
+}
+
+void ReplacingFile::Commit(const FileStatus* expected, SourceSite where) {
+  FileStatus now;
+  if (expected && !(StatusOf(target_, &now) && now.Unchanged(*expected))) {
+    Abandon();
+    ThrowIoError(ERROR_ACCESS_DENIED, where);
+  }
+  if (!MoveFileExW(win32::Wide(temporary_).c_str(), win32::Wide(real_path_).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    int error = static_cast<int>(GetLastError());
+    Abandon();
+    ThrowIoError(error, where);
+  }
+  temporary_.clear();
+}
+
+void ReplacingFile::Abandon() {
+  if (temporary_.empty()) return;
+  DeleteFileW(win32::Wide(temporary_).c_str());
+  temporary_.clear();
+}
+
+}  // namespace pc

@@ -1,0 +1,136 @@
+// brisko where only a POSIX host shows it: links, access rights and owners, pipes, a full
+// disk, files replaced by another program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "lineconv/brisko.hpp"
+#include "tests/posix_fixtures.hpp"
+#include "tests/scripted_console.hpp"
+#include "tests/temp_dir.hpp"
+#include "tests/tool_run.hpp"
+
+namespace pc::brisko {
+namespace {
+
+using testing::ReadFile;
+using testing::ScriptedConsole;
+using testing::TempDir;
+using testing::WriteFile;
+
+testing::ToolRun RunBriskoWith(std::vector<std::string> arguments, std::string_view answers = {}) {
+  return testing::RunInProcess(RunBrisko, std::move(arguments), answers);
+}
+
+size_t EntriesIn(const TempDir& dir) {
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  return entries;
+}
+
+TEST(Brisko, OutputThatIsTheInputItself) {
+  TempDir dir;
+  WriteFile("PROG.BAS", "10 A\n20 B\n");
+  ::chmod("PROG.BAS", 0640);
+  ASSERT_EQ(::symlink("PROG.BAS", "LINK.BAS"), 0);
+  // n: nothing touched.
+  RunBriskoWith({"PROG.BAS"}, "n");
+  EXPECT_EQ(ReadFile("PROG.BAS"), "10 A\n20 B\n");
+  // y: converted in full through a temporary file; a symbolic link still leads to it.
+  testing::ToolRun run = RunBriskoWith({"LINK.BAS"}, "y");
+  EXPECT_EQ(run.screen,
+            "\fbrisko.exe LINK.BAS \nOverwrite file LINK.BAS (y/n/a)?\n"
+            "Overwriting LINK.BAS...........done.\n");
+  EXPECT_EQ(ReadFile("PROG.BAS"), "10 A\r\n20 B\r\n");
+  struct stat info {};
+  ASSERT_EQ(::lstat("LINK.BAS", &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::stat("PROG.BAS", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  // No temporary file is left behind.
+  EXPECT_EQ(EntriesIn(dir), 2u);
+}
+
+TEST(Brisko, FullDiskStopsWith101AndLeavesTheInput) {
+  TempDir dir;
+  WriteFile("P.IN", "A\rB\r");
+  ASSERT_EQ(::symlink("/dev/full", "P.BAS"), 0);
+  testing::ToolRun run = RunBriskoWith({"P.IN"}, "y");
+  EXPECT_EQ(run.exit_code, 101);
+  // No dot stands for bytes that were not written: the first one's write fails.
+  EXPECT_NE(run.screen.find("Overwriting P.BAS.Runtime error 101 at "), std::string::npos)
+      << run.screen;
+  EXPECT_EQ(ReadFile("P.IN"), "A\rB\r");
+}
+
+TEST(Brisko, InPlaceTargetSavedByAnotherProgramDuringTheQuestionIsKept) {
+  // While the question waits, an editor saves a new version: written elsewhere and renamed
+  // over the name, or written into the same file.
+  for (bool by_rename : {true, false}) {
+    TempDir dir;
+    WriteFile("PROG.BAS", "10 A\n20 B\n");
+    ScriptedConsole console;
+    console.Answer("y");
+    bool saved = false;
+    console.on_keyboard_look = [&] {
+      if (saved || console.Screen().find("(y/n/a)?") == std::string::npos) return;
+      saved = true;
+      if (by_rename) {
+        WriteFile("PROG.BAS.new", "10 NEW\n");
+        ASSERT_EQ(::rename("PROG.BAS.new", "PROG.BAS"), 0);
+      } else {
+        WriteFile("PROG.BAS", "10 NEWER AND LONGER\n");
+      }
+    };
+    Tool tool{console, {"PROG.BAS"}};
+    EXPECT_EQ(GuardedRun(console, [&] { return RunBrisko(tool); }), 5) << by_rename;
+    EXPECT_NE(console.Screen().find("Runtime error 005 at "), std::string::npos);
+    EXPECT_EQ(ReadFile("PROG.BAS"), by_rename ? "10 NEW\n" : "10 NEWER AND LONGER\n");
+    EXPECT_EQ(EntriesIn(dir), 1u);  // the temporary file is gone
+  }
+}
+
+TEST(Brisko, InPlaceKeepsOwnerGroupAndModeAndTakesLongNames) {
+  TempDir dir;
+  std::string name = std::string(240, 'p') + ".BAS";
+  WriteFile(name, "10 A\n");
+  ::chmod(name.c_str(), 0640);
+  bool root = testing::RunningAsRoot();
+  if (root) {
+    ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);  // a file of another user
+  }
+  testing::ToolRun run = RunBriskoWith({name}, "y");
+  EXPECT_EQ(run.exit_code, 0) << run.screen;
+  EXPECT_EQ(ReadFile(name), "10 A\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
+  EXPECT_EQ(EntriesIn(dir), 1u);
+}
+
+TEST(Brisko, OutputThatIsAPipeIsRefused) {
+  TempDir dir;
+  WriteFile("PROG.TXT", "10 A\n");
+  ASSERT_EQ(::mkfifo("PROG.BAS", 0644), 0);
+  testing::ToolRun run = RunBriskoWith({"PROG.TXT"}, "y");
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_NE(run.screen.find("Generating PROG.BAS.Runtime error 005 at "), std::string::npos)
+      << run.screen;
+}
+
+TEST(Brisko, UnwritableDirectoryStopsWithError5) {
+  if (testing::RunningAsRoot()) GTEST_SKIP() << "root may write anywhere; see e2e";
+  TempDir dir;
+  ::mkdir("RO", 0755);
+  WriteFile("RO/P.IN", "A\rB\r");
+  ::chmod("RO", 0555);
+  testing::ToolRun run = RunBriskoWith({"RO/P.IN"});
+  EXPECT_EQ(run.exit_code, 5);
+}
+
+}  // namespace
+}  // namespace pc::brisko
