@@ -15,10 +15,12 @@ case "$action" in
     /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
     /usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ \
       /d "$build/wine-com1" /f </dev/null >/dev/null 2>&1
-    # The mapping takes effect in a new wine session.
+    # The mapping takes effect in a new wine session. Its background services start now,
+    # with no output of a test's to hold open.
     wineserver -k || true
     wineserver -w || true
     wineserver -p
+    /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
     ;;
   stop)
     wineserver -k || true

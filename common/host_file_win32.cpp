@@ -10,20 +10,11 @@ namespace pc {
 
 std::span<const HostErrorMapping> HostErrorTable() {
   static constexpr HostErrorMapping kTable[] = {
-      {ERROR_FILE_NOT_FOUND, 2},
-      {ERROR_PATH_NOT_FOUND, 3},
-      {ERROR_INVALID_NAME, 3},
-      {ERROR_BAD_PATHNAME, 3},
-      {ERROR_FILENAME_EXCED_RANGE, 3},
-      {ERROR_DIRECTORY, 3},
-      {ERROR_TOO_MANY_OPEN_FILES, 4},
-      {ERROR_ACCESS_DENIED, 5},
-      {ERROR_SHARING_VIOLATION, 5},
-      {ERROR_LOCK_VIOLATION, 5},
-      {ERROR_WRITE_PROTECT, 150},
-      {ERROR_NOT_READY, 152},
-      {ERROR_HANDLE_DISK_FULL, 101},
-      {ERROR_DISK_FULL, 101},
+      {ERROR_FILE_NOT_FOUND, 2},      {ERROR_PATH_NOT_FOUND, 3},       {ERROR_INVALID_NAME, 3},
+      {ERROR_BAD_PATHNAME, 3},        {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_DIRECTORY, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, 4}, {ERROR_ACCESS_DENIED, 5},        {ERROR_SHARING_VIOLATION, 5},
+      {ERROR_LOCK_VIOLATION, 5},      {ERROR_WRITE_PROTECT, 150},      {ERROR_NOT_READY, 152},
+      {ERROR_HANDLE_DISK_FULL, 101},  {ERROR_DISK_FULL, 101},
   };
   return kTable;
 }
@@ -85,10 +76,9 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   if (IsDeviceName(name)) return ERROR_ACCESS_DENIED;
   DWORD rights = access == FileAccess::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   DWORD disposition = access == FileAccess::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
-  HANDLE handle =
-      CreateFileW(win32::Wide(name).c_str(), rights,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(win32::Wide(name).c_str(), rights,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_PIPE) {  // never written or read as a file

@@ -88,8 +88,8 @@ void HostTerminal::Write(std::string_view text) {
   while (done < text.size()) {
     if (done > 0) CheckStop();
     DWORD put = 0;
-    if (!WriteFile(state_->screen, text.data() + done, static_cast<DWORD>(text.size() - done),
-                   &put, nullptr))
+    if (!WriteFile(state_->screen, text.data() + done, static_cast<DWORD>(text.size() - done), &put,
+                   nullptr))
       ThrowIoError(static_cast<int>(GetLastError()), SourceSite::current());
     done += put;
   }

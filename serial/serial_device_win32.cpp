@@ -38,8 +38,8 @@ SerialDevice::~SerialDevice() {
 
 int SerialDevice::Open(const std::string& path) {
   State& s = *state_;
-  HANDLE handle = CreateFileW(DeviceName(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE handle = CreateFileW(DeviceName(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   s.original.DCBlength = sizeof s.original;
   if (!GetCommState(handle, &s.original) || !GetCommTimeouts(handle, &s.original_timeouts)) {
@@ -192,8 +192,8 @@ std::string SerialDevice::ErrorText(int error) {
   DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = length > 0 ? win32::Utf8(std::wstring_view(text, length))
-                                   : "error " + std::to_string(error);
+  std::string message =
+      length > 0 ? win32::Utf8(std::wstring_view(text, length)) : "error " + std::to_string(error);
   if (text) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == ' ' || message.back() == '.'))
