@@ -1,8 +1,28 @@
 # What `cmake --install` puts where, and the packages CPack makes of it: a Debian package
-# and a .tar.gz with the programs, their manual pages, the README and the examples.
+# and a .tar.gz with the programs, their manual pages, the README and the examples; for the
+# Windows build a .zip.
 include(GNUInstallDirs)
 
 set(PC_PROGRAMS kolvar brisko omblet varnel harlix)
+file(GLOB PC_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/*.BAS)
+
+set(CPACK_PACKAGE_NAME pc1360kit)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the pc1360kit authors")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # A .zip of the Windows programs: the .exe files, the README, the licence and the examples.
+  install(TARGETS ${PC_PROGRAMS} RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES ${PC_EXAMPLES} DESTINATION examples)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+  include(CPack)
+  return()
+endif()
+
 install(TARGETS ${PC_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages, compressed as Debian wants them (no time stamp in the gzip header).
@@ -26,12 +46,8 @@ install(FILES ${PC_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(PC_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pc1360kit)
 install(FILES README.md ${PROJECT_SOURCE_DIR}/packaging/copyright ${PC_CHANGELOG}
         DESTINATION ${PC_DOC_DIR})
-file(GLOB PC_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/*.BAS)
 install(FILES ${PC_EXAMPLES} DESTINATION ${PC_DOC_DIR}/examples)
 
-set(CPACK_PACKAGE_NAME pc1360kit)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "the pc1360kit authors")
 set(CPACK_PACKAGE_CONTACT "pc1360kit authors <pc1360kit@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tools to write BASIC programs for the Sharp PC-1360")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -40,8 +56,6 @@ pocket computer on a PC and move them over a serial cable: kolvar (program
 size and keyword count, with a log), brisko (line-ending converter), omblet
 (carriage return stripping copy), harlix (guided cable test) and varnel
 (sends programs byte by byte, paced by the port's status).")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
