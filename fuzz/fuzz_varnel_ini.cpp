@@ -1,66 +1,155 @@
-// The "varnel.ini" reader: any content gives a port character and a speed, or run-time
-// error 106, never anything else; the port character is the file's first character (Ctrl-Z
-// for an empty file) and a speed is what the second line's number says.
+// The "varnel.ini" reader: any content gives settings or run-time error 106, never anything
+// else, and the same ones that the rules, applied literally here, give: the port character is
+// the first character (Ctrl-Z for an empty file), the speed the number after line 1, then
+// name=value lines.
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/run_error.hpp"
+#include "common/settings_file.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "sender/settings.hpp"
 
 namespace {
 
-// The number the rules read: after line 1, skip characters up to 32, take the run above 32.
-bool ExpectedSpeed(std::string_view bytes, int* speed) {
+struct Expected {
+  bool valid = true;  // false: run-time error 106
+  int speed = 0;
+  std::vector<std::pair<std::string, std::string>> settings;  // in order
+  int warnings = 0;
+};
+
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+
+std::string Trim(const std::string& text) {
+  size_t start = 0, end = text.size();
+  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  return text.substr(start, end - start);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+Expected ExpectedOf(std::string bytes) {
+  Expected want;
+  bytes = bytes.substr(0, bytes.find('\x1A'));
   size_t i = 0;
-  if (!bytes.empty() && bytes[0] != '\x1A') {
-    ++i;  // the port character
-    while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\x1A') ++i;
+  auto skip_line_end = [&] {
     if (i < bytes.size() && bytes[i] == '\r') {
       ++i;
       if (i < bytes.size() && bytes[i] == '\n') ++i;
+    } else if (i < bytes.size() && bytes[i] == '\n') {
+      ++i;
     }
-  }
-  auto at_end = [&] { return i >= bytes.size() || bytes[i] == '\x1A'; };
-  while (!at_end() && static_cast<uint8_t>(bytes[i]) <= 32) ++i;
+  };
+  auto skip_line = [&] {
+    while (i < bytes.size() && !IsLineEnd(bytes[i])) ++i;
+    skip_line_end();
+  };
+  skip_line();  // line 1: the port character and whatever follows it
+  while (i < bytes.size() && static_cast<uint8_t>(bytes[i]) <= 32) ++i;
   std::string run;
-  while (!at_end() && static_cast<uint8_t>(bytes[i]) > 32) run.push_back(bytes[i++]);
-  if (run.empty()) {
-    *speed = 0;
-    return true;
+  while (i < bytes.size() && static_cast<uint8_t>(bytes[i]) > 32) run.push_back(bytes[i++]);
+  if (!run.empty()) {
+    size_t start = (run[0] == '+' || run[0] == '-') ? 1 : 0;
+    if (start == run.size()) return {.valid = false};
+    long value = 0;
+    for (size_t k = start; k < run.size(); ++k) {
+      if (run[k] < '0' || run[k] > '9') return {.valid = false};
+      value = std::min(value * 10 + (run[k] - '0'), 100000L);
+    }
+    if (run[0] == '-') value = -value;
+    if (value < -32768 || value > 32767) return {.valid = false};
+    want.speed = static_cast<int>(value);
   }
-  size_t start = (run[0] == '+' || run[0] == '-') ? 1 : 0;
-  if (start == run.size()) return false;
-  long value = 0;
-  for (size_t k = start; k < run.size(); ++k) {
-    if (run[k] < '0' || run[k] > '9') return false;
-    value = std::min(value * 10 + (run[k] - '0'), 100000L);
+  skip_line();
+  static const std::vector<std::string> kNames = {"handshake", "char_delay",  "line_delay",
+                                                  "send_eof",  "receive_eof", "receive_idle"};
+  while (i < bytes.size()) {
+    std::string line;
+    while (i < bytes.size() && !IsLineEnd(bytes[i])) line.push_back(bytes[i++]);
+    skip_line_end();
+    line = Trim(line);
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    size_t equals = line.find('=');
+    std::string name = Lower(Trim(line.substr(0, equals)));
+    if (equals == std::string::npos ||
+        std::find(kNames.begin(), kNames.end(), name) == kNames.end()) {
+      ++want.warnings;
+      continue;
+    }
+    want.settings.emplace_back(name, Trim(line.substr(equals + 1)));
   }
-  if (run[0] == '-') value = -value;
-  if (value < -32768 || value > 32767) return false;
-  *speed = static_cast<int>(value);
-  return true;
+  return want;
+}
+
+// The value as the rules read it, or nothing for one that must stop the run.
+std::optional<int> ValueOf(const std::string& name, const std::string& text) {
+  if (name == "handshake") {
+    std::string word = Lower(text);
+    if (word == "status") return 0;
+    if (word == "cts") return 1;
+    if (word == "xon") return 2;
+    if (word == "none") return 3;
+    return std::nullopt;
+  }
+  bool eof = name == "send_eof" || name == "receive_eof";
+  if (eof && Lower(text) == "none") return -1;
+  if (text.empty() || text.size() > 9 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  int value = std::stoi(text);
+  int highest = eof ? 255 : name == "char_delay" ? 1000 : name == "line_delay" ? 10000 : 3600;
+  if (value > highest) return std::nullopt;
+  return value;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pc;
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  fuzz::WriteInput(varnel::kSettingsName, data, size);
-  varnel::Settings settings;
-  int want_speed = 0;
-  bool valid = ExpectedSpeed(bytes, &want_speed);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  Expected want = ExpectedOf(bytes);
+  // The last of a name holds; every value on the way must be good.
+  pc::Settings expected;
+  for (const auto& [name, text] : want.settings) {
+    std::optional<int> value = ValueOf(name, text);
+    if (!value) want.valid = false;
+    if (name == "handshake" && value) expected.handshake = static_cast<Handshake>(*value);
+    if (name == "char_delay" && value) expected.char_delay_ms = *value;
+    if (name == "line_delay" && value) expected.line_delay_ms = *value;
+    if (name == "receive_idle" && value) expected.receive_idle_s = *value;
+    if (name == "send_eof" && value)
+      expected.send_eof = *value < 0 ? std::nullopt : std::optional<uint8_t>(*value);
+    if (name == "receive_eof" && value)
+      expected.receive_eof = *value < 0 ? std::nullopt : std::optional<uint8_t>(*value);
+  }
+  int warnings = 0;
+  pc::Settings got;
   try {
-    varnel::LoadSettings(settings);
+    got = ParseSettings(bytes, [&](const std::string&) { ++warnings; });
   } catch (const RunError& error) {
-    fuzz::Require(error.code == kErrInvalidNumber && !valid, "unexpected run-time error");
+    fuzz::Require(error.code == kErrInvalidNumber && !want.valid, "unexpected run-time error");
     return 0;
   }
-  fuzz::Require(valid, "a bad number was accepted");
-  char want_port = size == 0 ? '\x1A' : bytes[0];
-  fuzz::Require(settings.port_character == want_port, "port character differs");
-  fuzz::Require(settings.line_speed == want_speed, "speed differs");
+  fuzz::Require(want.valid, "a bad number was accepted");
+  char want_port = bytes.empty() || bytes[0] == '\x1A' ? '\x1A' : bytes[0];
+  fuzz::Require(got.port_character == want_port, "port character differs");
+  fuzz::Require(got.line_speed == want.speed, "speed differs");
+  fuzz::Require(warnings == want.warnings, "warnings differ");
+  fuzz::Require(got.handshake == expected.handshake &&
+                    got.char_delay_ms == expected.char_delay_ms &&
+                    got.line_delay_ms == expected.line_delay_ms &&
+                    got.receive_idle_s == expected.receive_idle_s &&
+                    got.send_eof == expected.send_eof && got.receive_eof == expected.receive_eof,
+                "settings differ");
   return 0;
 }

@@ -1,9 +1,10 @@
 #include "sender/varnel.hpp"
 
+#include "common/bytes.hpp"
 #include "common/file_args.hpp"
 #include "common/progress_dots.hpp"
 #include "common/record_file.hpp"
-#include "sender/settings.hpp"
+#include "common/settings_file.hpp"
 #include "serial/com_driver.hpp"
 #include "serial/readiness.hpp"
 
@@ -21,32 +22,124 @@ constexpr FileToolTexts kTexts{
     .not_found_tail = " not found!",
 };
 
+constexpr uint8_t kXon = 0x11;
+constexpr uint8_t kXoff = 0x13;
+
 // The port character read as a decimal number, minus 1 (-1 for a character that is no digit).
 int PortIndexOf(char port_character) {
   return port_character >= '0' && port_character <= '9' ? port_character - '0' - 1 : -1;
 }
 
-void SendFile(Console& console, PcHardware& hardware, ComDriver& driver, int port_index,
+// How the bytes go out: the handshake that lets each one go, and the pauses after it.
+class Pacer {
+ public:
+  Pacer(Console& console, PcHardware& hardware, ComDriver& driver, int port_index,
+        const Settings& settings)
+      : console_(console),
+        hardware_(hardware),
+        driver_(driver),
+        port_index_(port_index),
+        handshake_(settings.handshake),
+        char_delay_(std::chrono::milliseconds(settings.char_delay_ms)),
+        line_delay_(std::chrono::milliseconds(settings.line_delay_ms)) {}
+
+  // Waits until the byte may go, then sends it; also when a key ended the wait, unless the
+  // transmitter could take none (a device whose queue stays full): then the byte in hand is
+  // dropped and false ends the transfer, instead of a send that waits for room for ever.
+  bool Send(uint8_t byte) {
+    uint16_t status = serial::WaitUntil(console_, hardware_, port_index_,
+                                        [this](uint16_t s) { return MayGo(s); });
+    if (!MayGo(status) && !(status & serial::kStatusHoldingEmpty)) return false;
+    driver_.ComSend(byte);
+    sent_at_ = hardware_.Now();
+    return true;
+  }
+
+  // The pauses after a byte, counted from the moment it was handed to the UART. False when a
+  // key ended them (the key stays waiting).
+  bool PauseAfter(uint8_t byte) {
+    Duration pause = char_delay_ + (byte == kCr ? line_delay_ : Duration(0));
+    return pause == Duration(0) || PauseUntil(sent_at_ + pause);
+  }
+
+ private:
+  bool MayGo(uint16_t status) {
+    if (handshake_ == Handshake::kStatus) return status == serial::PortReady;
+    if (status & serial::kStatusNoHardware) return false;
+    bool empty = (status & serial::kStatusTransmitterEmpty) == serial::kStatusTransmitterEmpty;
+    switch (handshake_) {
+      case Handshake::kCts:
+        return empty && (status & serial::kStatusCts);
+      case Handshake::kXon:
+        TakeFlowControl();
+        return empty && !paused_;
+      default:
+        return empty;
+    }
+  }
+
+  // XOFF and XON from the pocket computer, as they came; other bytes are not for varnel.
+  void TakeFlowControl() {
+    while (std::optional<uint8_t> byte = driver_.ComTake(port_index_)) {
+      if (*byte == kXoff) paused_ = true;
+      if (*byte == kXon) paused_ = false;
+    }
+  }
+
+  // False when a key ended the pause (the key stays waiting).
+  bool PauseUntil(Duration until) {
+    for (;;) {
+      Duration left = until - hardware_.Now();
+      if (left <= Duration(0)) return true;
+      if (console_.KeyWaiting()) return false;
+      console_.WaitForKey(std::chrono::duration_cast<std::chrono::microseconds>(left));
+    }
+  }
+
+  Console& console_;
+  PcHardware& hardware_;
+  ComDriver& driver_;
+  int port_index_;
+  Handshake handshake_;
+  Duration char_delay_;
+  Duration line_delay_;
+  bool paused_ = false;  // an XOFF came, its XON not yet
+  Duration sent_at_{0};
+};
+
+void SendFile(Console& console, Pacer& pacer, const std::optional<uint8_t>& send_eof,
               const std::string& name) {
   RecordFile file;
   file.Open(name);
   bool first_byte = true;
+  bool complete = true;
+  std::optional<uint8_t> last_byte;
   ProgressDots dots(file.FileLength(), 10.0);
-  driver.ActivePort = static_cast<uint8_t>(port_index);
-  while (!file.AtEnd() && !console.KeyWaiting()) {
+  while (!file.AtEnd()) {
+    if (console.KeyWaiting()) {
+      complete = false;
+      break;
+    }
     uint8_t byte = file.ReadRecord();
-    // The byte goes also when a key ended the wait, unless the transmitter could take none
-    // (a device whose queue stays full): then the byte in hand is dropped and the key ends
-    // the transfer, instead of a send that waits for room for ever.
-    uint16_t status = serial::WaitUntilReady(console, hardware, port_index);
-    if (status != serial::PortReady && !(status & serial::kStatusHoldingEmpty)) break;
-    driver.ComSend(byte);
+    if (!pacer.Send(byte)) {
+      complete = false;
+      break;
+    }
+    last_byte = byte;
     if (first_byte) {
       console.WriteText(Text() << "Sending file " << name << ".");
       first_byte = false;
     }
     if (dots.Count()) console.WriteText(".");
+    if (!pacer.PauseAfter(byte)) {
+      complete = false;
+      break;
+    }
   }
+  // An end-of-file byte for receivers that wait for one (LOAD "COM:" on the pocket computer).
+  if (complete && send_eof && last_byte != send_eof && !console.KeyWaiting() &&
+      pacer.Send(*send_eof))
+    pacer.PauseAfter(*send_eof);
   console.WriteLine("fertig.");
   file.Close();
 }
@@ -57,9 +150,10 @@ int RunVarnel(Tool& tool, PcHardware& hardware) {
   Console& console = tool.console;
   ComDriver driver(hardware);  // gives the port back on every way out of this function
   driver.ComDriverInit();
-  Settings settings;
-  LoadSettings(settings);
+  const Settings settings = LoadSettings();
   const int port_index = PortIndexOf(settings.port_character);
+  driver.ActivePort = static_cast<uint8_t>(port_index);
+  Pacer pacer(console, hardware, driver, port_index, settings);
   console.ClearScreen();
   RunFileList(
       tool, kTexts,
@@ -68,7 +162,7 @@ int RunVarnel(Tool& tool, PcHardware& hardware) {
         console.WriteLine(Text() << "COM " << port_index + 1 << " open!");
         console.WriteLine("Waiting for Pocket Computer.");
       },
-      [&](const std::string& name) { SendFile(console, hardware, driver, port_index, name); });
+      [&](const std::string& name) { SendFile(console, pacer, settings.send_eof, name); });
   // A device that stopped working took the bytes sent since to nowhere.
   return hardware.LinkLost() ? 1 : 0;
 }

@@ -70,6 +70,7 @@ void ComDriver::ComInstall(int p) {
   saved_[p].MaskBit = static_cast<uint8_t>(hardware_.PortIn(kPicMask) & ~kPortEnableMask[p]);
   ports_[p].RxHead = 1;
   ports_[p].RxCount = 0;
+  rts_held_off_[p] = false;
   ports_[p].SavedVector = hardware_.GetVector(kPortVector[p]);
   hardware_.SetVector(kPortVector[p], handler_address_[p]);
   installed_[p] = true;
@@ -149,6 +150,26 @@ void ComDriver::ComSend(uint8_t byte) {
   const uint16_t base = ComPortBase(ActivePort);
   while ((hardware_.PortIn(base + kLsr) & kLsrThre) == 0) hardware_.Halt();
   hardware_.PortOut(base + kThr, byte);
+}
+
+std::optional<uint8_t> ComDriver::ComTake(int p) {
+  if (p < 0 || p >= kPortCount || !installed_[p]) return std::nullopt;
+  ComPortState& port = ports_[p];
+  if (port.RxCount == 0) return std::nullopt;  // a byte stored meanwhile waits for the next call
+  const uint8_t mask = hardware_.PortIn(kPicMask);
+  hardware_.PortOut(kPicMask, static_cast<uint8_t>(mask | ~kPortEnableMask[p]));  // held off
+  // Above the hold-off level the handler has dropped RTS with the byte that took it there.
+  if (port.RxCount > RtsHoldOffLevel) rts_held_off_[p] = true;
+  int oldest = port.RxHead - port.RxCount;
+  if (oldest < 1) oldest += RxRingSize;
+  uint8_t byte = port.RxRing[oldest - 1];
+  --port.RxCount;
+  if (rts_held_off_[p] && port.RxCount <= RtsResumeLevel) {
+    SetBits(ComPortBase(p) + kMcr, kMcrRts);
+    rts_held_off_[p] = false;
+  }
+  hardware_.PortOut(kPicMask, mask);
+  return byte;
 }
 
 void ComDriver::ComRestore() {

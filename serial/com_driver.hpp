@@ -5,6 +5,7 @@
 // program ends (normal end, run-time error stop, Ctrl-C, termination signal) restores it.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "serial/pc_hardware.hpp"
 #include "serial/uart_registers.hpp"
@@ -13,6 +14,9 @@ namespace pc::serial {
 
 inline constexpr int RxRingSize = 3000;
 inline constexpr int RtsHoldOffLevel = 2900;
+// ComTake raises RTS again once the handler has dropped it and the ring holds this many bytes
+// or fewer.
+inline constexpr int RtsResumeLevel = 1000;
 inline constexpr int kPortCount = 2;
 
 // Port table, by port index.
@@ -54,6 +58,11 @@ class ComDriver {
   void ComOpen(char port_digit, int16_t speed, int16_t stop_bits, int16_t data_bits,
                char parity_letter);
   void ComSend(uint8_t byte);
+  // The oldest byte stored in the port's ring, or none. The count changes only while the
+  // port's interrupt is held off at the controller, so that the handler cannot run in the
+  // middle; once the handler has dropped RTS and the ring is down to RtsResumeLevel bytes,
+  // RTS goes on again.
+  std::optional<uint8_t> ComTake(int port_index);
   void ComRestore();
 
   // The port index ComSend transmits on; set by the program before its first ComSend.
@@ -81,6 +90,7 @@ class ComDriver {
   std::array<ComSavedRegs, kPortCount> saved_{};
   std::array<ComLineParams, kPortCount> params_{};
   std::array<bool, kPortCount> installed_{};
+  std::array<bool, kPortCount> rts_held_off_{};  // the handler dropped RTS; ComTake raises it
   std::array<FarAddress, kPortCount> handler_address_{};
 };
 

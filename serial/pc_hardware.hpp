@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/clock.hpp"
+
 namespace pc::serial {
 
 // A far address, segment in the high 16 bits and offset in the low 16.
@@ -39,6 +41,8 @@ class PcHardware {
   // True once a device that a port was using has stopped working during the run (unplugged,
   // closed at the far end): the bytes sent since cannot have arrived.
   virtual bool LinkLost() = 0;
+  // The PC's clock (its time of day), for the pauses a program makes between bytes.
+  virtual Duration Now() = 0;
 };
 
 }  // namespace pc::serial

@@ -1,25 +1,38 @@
 #pragma once
-// The wait before each byte: the port's status word is asked until it equals PortReady or a
-// key is waiting (the key is not taken). Between two questions the wait rests on the keyboard
-// for as long as the port suggests (the end of the character being sent, or a few
-// milliseconds), so it costs no processor and still notices a key at once.
+// The wait before each byte: the port's status word is asked until the byte may go or a key
+// is waiting (the key is not taken). Between two questions the wait rests on the keyboard for
+// as long as the port suggests (the end of the character being sent, or a few milliseconds),
+// so it costs no processor and still notices a key at once.
 #include "common/console.hpp"
 #include "serial/pc_hardware.hpp"
 
 namespace pc::serial {
 
-// The last status word: PortReady, or what the port showed when a key ended the wait.
-inline uint16_t WaitUntilReady(Console& console, PcHardware& hardware, int port_index) {
+// The last status word: one that may_go accepted, or what the port showed when a key ended
+// the wait.
+template <typename MayGo>
+uint16_t WaitUntil(Console& console, PcHardware& hardware, int port_index, MayGo&& may_go) {
   for (;;) {
     uint16_t status = hardware.ComLineStatus(port_index);
-    if (status == PortReady) return status;
+    if (may_go(status)) return status;
     if (console.KeyWaiting()) return status;
     console.WaitForKey(hardware.SuggestedWait());
   }
 }
 
+// The specified wait: until the status word equals PortReady.
+inline uint16_t WaitUntilReady(Console& console, PcHardware& hardware, int port_index) {
+  return WaitUntil(console, hardware, port_index,
+                   [](uint16_t status) { return status == PortReady; });
+}
+
 // The status word's bit for an empty transmit holding register (LSR bit 5 in the high byte):
 // off while the device takes no more bytes.
 inline constexpr uint16_t kStatusHoldingEmpty = 0x2000;
+// Both transmitter bits (THRE and TEMT): nothing is left to send.
+inline constexpr uint16_t kStatusTransmitterEmpty = 0x6000;
+// LSR bit 7, never set by an 8250: a port that reads all ones is no hardware at all.
+inline constexpr uint16_t kStatusNoHardware = 0x8000;
+inline constexpr uint16_t kStatusCts = 0x0010;
 
 }  // namespace pc::serial

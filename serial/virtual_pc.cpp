@@ -36,7 +36,13 @@ FarAddress VirtualPc::DefaultVector(int number) {
   return 0xF0000000u | static_cast<uint32_t>(0x1000 + number * 4);
 }
 
-VirtualPc::VirtualPc(SerialLine& com1, SerialLine& com2) : lines_{&com1, &com2} {
+const Clock& VirtualPc::HostClock() {
+  static const SteadyClock clock;
+  return clock;
+}
+
+VirtualPc::VirtualPc(SerialLine& com1, SerialLine& com2, const Clock& clock)
+    : clock_(clock), lines_{&com1, &com2} {
   for (int n = 0; n < 256; ++n) vectors_[n] = DefaultVector(n);
   for (int p = 0; p < 2; ++p)
     uarts_[p] = std::make_unique<Uart8250>(*lines_[p], [this, p] { pic_.Request(kIrqOfPort[p]); });

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "common/clock.hpp"
 #include "serial/pc_hardware.hpp"
 #include "serial/serial_line.hpp"
 #include "serial/uart8250.hpp"
@@ -35,7 +36,8 @@ class Pic8259 {
 
 class VirtualPc final : public PcHardware {
  public:
-  VirtualPc(SerialLine& com1, SerialLine& com2);
+  // clock: the host's steady clock, or a test's.
+  VirtualPc(SerialLine& com1, SerialLine& com2, const Clock& clock = HostClock());
   ~VirtualPc() override;  // gives the lines back
 
   uint8_t PortIn(uint16_t address) override;
@@ -49,6 +51,7 @@ class VirtualPc final : public PcHardware {
   std::chrono::microseconds SuggestedWait() override;
   void Halt() override;
   bool LinkLost() override;
+  Duration Now() override { return clock_.Now(); }
 
   Pic8259& Pic() { return pic_; }
   static FarAddress DefaultVector(int number);
@@ -59,6 +62,9 @@ class VirtualPc final : public PcHardware {
   Uart8250* UartAt(uint16_t address, uint16_t* offset);
   SerialLine* RestingLine();
 
+  static const Clock& HostClock();
+
+  const Clock& clock_;
   std::array<SerialLine*, 2> lines_;
   std::array<std::unique_ptr<Uart8250>, 2> uarts_;
   Pic8259 pic_;

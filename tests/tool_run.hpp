@@ -30,7 +30,7 @@ struct SerialRig {
   ManualClock clock;
   serial::PocketComputer com1;
   serial::PocketComputer com2;
-  serial::VirtualPc pc{com1, com2};
+  serial::VirtualPc pc{com1, com2, clock};
   ScriptedConsole console{&clock};
   int exit_code = -1;
 
