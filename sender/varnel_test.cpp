@@ -205,5 +205,152 @@ TEST(Varnel, NoArgumentsAsksOnTheNextLine) {
             "Sending file P.BAS...fertig.\n");
 }
 
+std::string Program(int lines) {
+  std::string program;
+  for (int line = 1; line <= lines; ++line)
+    program += std::to_string(line * 10) + " PRINT \"LINE " + std::to_string(line) + "\"\r\n";
+  return program;
+}
+
+TEST(VarnelPacing, EachHandshakeLosesNothingOnItsCable) {
+  const std::string program = Program(40);
+  const auto kStore = std::chrono::milliseconds(20);
+  serial::PocketLink wired{.buffer_size = 10, .high_water = 6, .low_water = 2};
+  serial::PocketLink unwired = wired;
+  unwired.ready_wired = false;
+  serial::PocketLink xon = wired;
+  xon.xon_xoff = true;
+  serial::PocketLink late = wired;
+  late.report_delay = std::chrono::milliseconds(16);
+  struct Case {
+    std::string settings;
+    serial::PocketLink link;
+    bool loses;  // the wrong setting for the cable: bytes are lost
+  } cases[] = {
+      {"", wired, false},
+      {"handshake=cts\n", wired, false},
+      {"handshake=xon\n", xon, false},
+      {"handshake=none\nline_delay=25\n", unwired, false},
+      {"char_delay=4\n", late, false},
+      {"handshake=none\n", unwired, true},
+      {"", late, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("varnel.ini", "1\n9600\n" + c.settings);
+    WriteFile("P.BAS", program);
+    VarnelRig rig;
+    rig.com1.SetLink(c.link);
+    rig.com1.SetStoreTime(kStore);
+    rig.Run({"P.BAS"});
+    EXPECT_EQ(rig.exit_code, 0) << c.settings;
+    if (c.loses) {
+      EXPECT_GT(rig.com1.Lost(), 0) << c.settings;
+      continue;
+    }
+    EXPECT_EQ(rig.com1.Lost(), 0) << c.settings;
+    // Everything arrived, in order, once the pocket computer has stored its last line.
+    rig.clock.Advance(std::chrono::seconds(1));
+    rig.com1.GetModemLines();
+    EXPECT_EQ(rig.com1.Received(), program) << c.settings;
+  }
+}
+
+TEST(VarnelPacing, PausesAfterEveryByteAndFurtherAfterEveryCr) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\n9600\nchar_delay=3\nline_delay=10\n");
+  WriteFile("P.BAS", "AB\rCD");
+  VarnelRig rig(PocketMode::kDeaf);  // always ready: only the pauses hold the bytes back
+  rig.Run({"P.BAS"});
+  const auto& sent = rig.com1.SentBytes();
+  ASSERT_EQ(rig.com1.SentText(), "AB\rCD");
+  auto gap = [&](size_t i) { return sent[i].handed_over - sent[i - 1].handed_over; };
+  for (size_t i : {1u, 2u, 4u}) {
+    EXPECT_GE(gap(i), std::chrono::milliseconds(3)) << i;
+    EXPECT_LT(gap(i), std::chrono::milliseconds(5)) << i;
+  }
+  EXPECT_GE(gap(3), std::chrono::milliseconds(13));  // after the CR both pauses
+  EXPECT_LT(gap(3), std::chrono::milliseconds(15));
+}
+
+TEST(VarnelPacing, XoffStopsWithinOneByteAndXonResumes) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\n9600\nhandshake=xon\n");
+  const std::string program = Program(10);
+  WriteFile("P.BAS", program);
+  VarnelRig rig(PocketMode::kDeaf);
+  Duration xoff_at{0};
+  bool resumed = false;
+  rig.com1.on_send = [&](uint8_t) {
+    if (rig.com1.SentBytes().size() == 25) {  // in the middle of the second line
+      rig.com1.FeedReceived("\x13");
+      xoff_at = rig.clock.Now();
+    }
+  };
+  rig.console.on_keyboard_look = [&] {
+    if (!resumed && xoff_at > Duration(0) && rig.clock.Now() > xoff_at + std::chrono::seconds(1)) {
+      rig.com1.FeedReceived("\x11");
+      resumed = true;
+    }
+  };
+  rig.Run({"P.BAS"});
+  EXPECT_EQ(rig.com1.SentText(), program);
+  size_t during_pause = 0;
+  for (const auto& sent : rig.com1.SentBytes())
+    if (sent.handed_over > xoff_at && sent.handed_over < xoff_at + std::chrono::seconds(1))
+      ++during_pause;
+  EXPECT_LE(during_pause, 1u);
+  EXPECT_TRUE(resumed);
+}
+
+TEST(VarnelPacing, EndOfFileByteOnceAfterACompleteTransfer) {
+  struct Case {
+    std::string file;
+    bool key;
+    std::string sent;
+  } cases[] = {
+      {"10 END\r", false, "10 END\r\x1A"},
+      {"10 END\r\x1A", false, "10 END\r\x1A"},  // it is there already
+      {"", false, "\x1A"},                      // an empty file too
+      {"10 END\r", true, ""},                   // a key stopped it: no end-of-file byte
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("varnel.ini", "1\r\n1200\r\nsend_eof=26\r\n");
+    WriteFile("P.BAS", c.file);
+    VarnelRig rig;
+    if (c.key) rig.console.Type("q");
+    std::string screen = rig.Run({"P.BAS"});
+    EXPECT_EQ(rig.com1.SentText(), c.sent) << c.file;
+    EXPECT_NE(screen.find("fertig.\n"), std::string::npos);
+  }
+}
+
+TEST(VarnelPacing, AKeyEndsAPause) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\n9600\nchar_delay=1000\n");
+  WriteFile("P.BAS", "ABC");
+  VarnelRig rig;
+  rig.com1.on_send = [&](uint8_t) { rig.console.PressKey(' '); };
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_EQ(rig.com1.SentText(), "A");
+  EXPECT_LT(rig.clock.Now(), std::chrono::milliseconds(100));  // not the whole second
+  EXPECT_NE(screen.find("Sending file P.BAS..fertig.\n"), std::string::npos) << screen;
+}
+
+TEST(VarnelPacing, AnUnknownSettingIsSaidOnceAndTheRunGoesOn) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\n1200\nfrob=1\nempfang_only=2\n");
+  WriteFile("P.BAS", "10 END\r\n");
+  VarnelRig rig;
+  ::testing::internal::CaptureStderr();
+  rig.Run({"P.BAS"});
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "varnel.ini line 3: unknown setting \"frob\" ignored\n"
+            "varnel.ini line 4: unknown setting \"empfang_only\" ignored\n");
+  EXPECT_EQ(rig.com1.SentText(), "10 END\r\n");
+}
+
 }  // namespace
 }  // namespace pc::varnel

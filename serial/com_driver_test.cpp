@@ -143,6 +143,37 @@ TEST(ComDriver, ReceiveRingThresholds) {
   EXPECT_EQ(bench.pc.PortIn(0x3FD) & 0x01, 0);
 }
 
+TEST(ComDriver, TakeGivesTheOldestByteAndRaisesRtsWhenTheRingHasRoomAgain) {
+  Bench bench;
+  ComDriver driver(bench.hardware);
+  driver.ComDriverInit();
+  driver.ComOpen('2', 9600, 1, 8, 'N');
+  EXPECT_EQ(driver.ComTake(1), std::nullopt);
+  EXPECT_EQ(driver.ComTake(0), std::nullopt);  // COM1 was never installed
+  // 2950 bytes: RTS went off at the 2902nd; the ring's head wraps as bytes are taken and more
+  // come.
+  std::string first;
+  for (int i = 0; i < 2950; ++i) first.push_back(static_cast<char>('a' + i % 26));
+  bench.com2.FeedReceived(first);
+  while (driver.PortState(1).RxCount < 2950) bench.hardware.ComLineStatus(1);
+  EXPECT_FALSE(bench.com2.Rts());
+  bench.TakeLog();
+  EXPECT_EQ(driver.ComTake(1), uint8_t{'a'});
+  // The count changes only while IRQ3 is held off at the controller.
+  EXPECT_EQ(bench.TakeLog(), (std::vector<std::string>{"in 021=B0", "out 021 B8", "out 021 B0"}));
+  std::string taken = "a";
+  while (driver.PortState(1).RxCount > 1001) taken.push_back(static_cast<char>(*driver.ComTake(1)));
+  EXPECT_FALSE(bench.com2.Rts());  // 1001 left: still off
+  taken.push_back(static_cast<char>(*driver.ComTake(1)));
+  EXPECT_TRUE(bench.com2.Rts());  // 1000: on again, with the driver's read-change-write of MCR
+  EXPECT_EQ(bench.pc.PortIn(0x2FC), 0x0F);
+  bench.com2.FeedReceived("XYZ");
+  while (driver.PortState(1).RxCount < 1003) bench.hardware.ComLineStatus(1);
+  while (std::optional<uint8_t> byte = driver.ComTake(1)) taken.push_back(static_cast<char>(*byte));
+  EXPECT_EQ(taken, first + "XYZ");  // in order, across the ring's end
+  EXPECT_EQ(driver.PortState(1).RxCount, 0);
+}
+
 TEST(ComDriver, HandlerAcknowledgesTheControllerFirst) {
   Bench bench;
   ComDriver driver(bench.hardware);
