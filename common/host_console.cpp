@@ -11,6 +11,8 @@ namespace {
 constexpr std::chrono::microseconds kEscapeWait{30000};
 // The keyboard is asked at most this often whether a key is waiting.
 constexpr std::chrono::microseconds kPollInterval{1000};
+// More than this is no wake-up latency but a busy machine, and is not learned.
+constexpr std::chrono::microseconds kMostLateness{500};
 
 }  // namespace
 
@@ -115,10 +117,23 @@ bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
     SleepFor(longest);
     return false;
   }
-  terminal_.Rest(longest);
+  // The host wakes a rest a little late (tens of microseconds); asking for that much less
+  // ends it on time, so that a byte waiting for the end of the one before goes out at once.
+  auto planned = longest - wake_lateness_;
+  if (planned < longest / 2) planned = longest;  // too short to shorten: no near-spinning
+  auto start = std::chrono::steady_clock::now();
+  terminal_.Rest(planned);
   CheckStop();
   last_poll_ = std::chrono::steady_clock::now();
-  return InputWaiting();
+  bool key = InputWaiting();
+  if (!key) {
+    auto late = std::chrono::duration_cast<std::chrono::microseconds>(last_poll_ - start) - planned;
+    // Learned low rather than on average: a rest that ends early costs a second rest.
+    if (late.count() >= 0 && late < kMostLateness)
+      wake_lateness_ += late < wake_lateness_ ? (late - wake_lateness_) / 2
+                                              : (late - wake_lateness_) / 64;
+  }
+  return key;
 }
 
 }  // namespace pc

@@ -41,6 +41,7 @@ class HostConsole final : public Console {
   bool input_waiting_ = false;  // seen waiting at the host, not taken yet
   bool skip_lf_ = false;        // a piped line ended with CR; an LF right after it belongs to it
   std::chrono::steady_clock::time_point last_poll_{};
+  std::chrono::microseconds wake_lateness_{0};  // how much later than asked the host wakes
   KeyDecoder keys_;
 };
 
