@@ -10,7 +10,9 @@ key stops the transfer; later files of the run then end at once.
 
 Files:
   varnel.ini  settings in the current directory: line 1 the port (1 or 2), line 2 the
-              speed (110 to 9600); created with 1 and 1200 when missing
+              speed (110 to 9600); created with 1 and 1200 when missing. Then optional
+              lines name=value: handshake=status|cts|xon|none, char_delay=MS (0-1000),
+              line_delay=MS (0-10000, after each CR), send_eof=N|none (0-255)
 Environment:
   COM1, COM2  the serial devices of the ports (default /dev/ttyS0, /dev/ttyS1)
 Exit status:

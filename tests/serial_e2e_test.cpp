@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 
 #include "tests/pty_pair.hpp"
@@ -99,6 +100,46 @@ TEST(SerialBinaries, VarnelKeyStopsWhileTheDeviceTakesNoMoreBytes) {
   EXPECT_EQ(varnel.Wait(std::chrono::seconds(10)), 0);
   EXPECT_NE(varnel.Output().find("fertig.\r\nfertig.\r\n"), std::string::npos) << varnel.Output();
   EXPECT_TRUE(com1.DeviceSettingsAsBefore());
+}
+
+TEST(SerialBinaries, VarnelPausesAndXonXoffOverAPseudoTerminal) {
+  TempDir dir;
+  SerialDevice com1;
+  WriteFile("varnel.ini", "1\r\n9600\r\nhandshake=xon\r\nchar_delay=5\r\nline_delay=40\r\n");
+  const std::string program = "10 A\r20 B\r30 C\r";  // 15 bytes, 3 of them CRs
+  WriteFile("P.BAS", program);
+  PtyProcess varnel({kVarnel, "P.BAS"}, {"COM1=" + com1.device_name});
+  auto start = std::chrono::steady_clock::now();
+  std::string got = com1.Read(program.size());
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(got, program);
+  // Only lower bounds: 14 pauses of 5 ms after the first byte, two more of 40 ms after CRs.
+  EXPECT_GE(took, std::chrono::milliseconds(14 * 5 + 2 * 40 - 10));
+  EXPECT_EQ(varnel.Wait(), 0);
+
+  // XOFF from the far end holds the transfer, XON lets it go on; nothing is lost or reordered.
+  WriteFile("varnel.ini", "1\r\n9600\r\nhandshake=xon\r\nchar_delay=2\r\n");
+  std::string big;
+  for (int line = 10; big.size() < 600; line += 10)
+    big += std::to_string(line) + " PRINT \"X\"\r";
+  WriteFile("BIG.BAS", big);
+  PtyProcess held({kVarnel, "BIG.BAS"}, {"COM1=" + com1.device_name});
+  got = com1.Read(50);
+  ASSERT_EQ(::write(com1.controller, "\x13", 1), 1);
+  // At most what was on its way comes now; then nothing.
+  for (pollfd pending{com1.controller, POLLIN, 0}; ::poll(&pending, 1, 100) > 0;) {
+    char byte;
+    if (::read(com1.controller, &byte, 1) == 1) got.push_back(byte);
+  }
+  size_t before = got.size();
+  EXPECT_LE(before, 53u);
+  pollfd quiet{com1.controller, POLLIN, 0};
+  EXPECT_EQ(::poll(&quiet, 1, 300), 0) << "bytes kept coming after XOFF";
+  ASSERT_EQ(::write(com1.controller, "\x11", 1), 1);
+  got += com1.Read(big.size() - got.size());
+  EXPECT_GE(got.size(), before);
+  EXPECT_EQ(got, big);
+  EXPECT_EQ(held.Wait(), 0);
 }
 
 // Root may write a read-only file, so this runs as an unprivileged user.
