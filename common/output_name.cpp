@@ -11,9 +11,9 @@ std::string MakeOutputName(const std::string& input_name, std::string_view exten
   return output;
 }
 
-OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_name,
-                                   const OverwriteUse& use, OverwriteAnswer& answer) {
-  if (FileExists(output_name) && answer.key != 'a') {
+OverwriteDecision AskOverwrite(Console& console, const std::string& output_name,
+                               const OverwriteUse& use, OverwriteAnswer& answer, bool exists) {
+  if (exists && answer.key != 'a') {
     console.WriteLine(Text() << use.question_opening << output_name << " (y/n/a)?");
     do {
       answer.key = static_cast<char>(console.GetKey());
@@ -23,6 +23,14 @@ OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_n
       return OverwriteDecision::kSkip;
     }
   }
+  return OverwriteDecision::kGoOn;
+}
+
+OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_name,
+                                   const OverwriteUse& use, OverwriteAnswer& answer) {
+  if (AskOverwrite(console, output_name, use, answer, FileExists(output_name)) ==
+      OverwriteDecision::kSkip)
+    return OverwriteDecision::kSkip;
   if (FileExists(output_name) && (answer.key == 'a' || answer.key == 'y')) {
     Text announcement;
     announcement << "Overwriting " << output_name << ".";

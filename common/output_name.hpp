@@ -25,6 +25,12 @@ struct OverwriteAnswer {
   char key = ' ';
 };
 
+// The question alone, for an output that exists as the caller found: asked unless 'a' was
+// answered before; n writes "File NAME skipped." and gives kSkip.
+OverwriteDecision AskOverwrite(Console& console, const std::string& output_name,
+                               const OverwriteUse& use, OverwriteAnswer& answer, bool exists);
+
+// The question, then the announcement ("Overwriting NAME." or "Generating NAME.").
 OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_name,
                                    const OverwriteUse& use, OverwriteAnswer& answer);
 

@@ -30,6 +30,11 @@ HostFile ReplacingFile::Begin(const std::string& target, SourceSite where) {
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) ThrowIoError(errno, where);
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  // The rights a file made anew gets (mkstemp gives the owner alone); a file that replaces
+  // another takes that one's with KeepOwnerAndMode.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   temporary_ = pattern;
   HostFile file;
   file.handle_ = fd;

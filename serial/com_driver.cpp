@@ -71,6 +71,7 @@ void ComDriver::ComInstall(int p) {
   ports_[p].RxHead = 1;
   ports_[p].RxCount = 0;
   rts_held_off_[p] = false;
+  dropped_[p] = 0;
   ports_[p].SavedVector = hardware_.GetVector(kPortVector[p]);
   hardware_.SetVector(kPortVector[p], handler_address_[p]);
   installed_[p] = true;
@@ -141,8 +142,11 @@ void ComDriver::ComReceiveHandler(int p) {
     ++port.RxCount;
     ++port.RxHead;
     if (port.RxHead > RxRingSize) port.RxHead = 1;
+  } else {
+    // A full ring drops the byte; it has been read all the same, which clears the receiver.
+    // It is counted, for a receiver that reports damaged transfers.
+    ++dropped_[p];
   }
-  // A full ring drops the byte; it has been read all the same, which clears the receiver.
 }
 
 void ComDriver::ComSend(uint8_t byte) {
@@ -167,6 +171,7 @@ std::optional<uint8_t> ComDriver::ComTake(int p) {
   if (rts_held_off_[p] && port.RxCount <= RtsResumeLevel) {
     SetBits(ComPortBase(p) + kMcr, kMcrRts);
     rts_held_off_[p] = false;
+  dropped_[p] = 0;
   }
   hardware_.PortOut(kPicMask, mask);
   return byte;

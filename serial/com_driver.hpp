@@ -74,6 +74,8 @@ class ComDriver {
                                    uint8_t parity_code);
 
   const ComPortState& PortState(int port_index) const { return ports_[port_index]; }
+  // Bytes the handler dropped at a full ring since the port was installed.
+  long Dropped(int port_index) const { return dropped_[port_index]; }
   const ComLineParams& LineParams(int port_index) const { return params_[port_index]; }
 
  private:
@@ -90,7 +92,8 @@ class ComDriver {
   std::array<ComSavedRegs, kPortCount> saved_{};
   std::array<ComLineParams, kPortCount> params_{};
   std::array<bool, kPortCount> installed_{};
-  std::array<bool, kPortCount> rts_held_off_{};  // the handler dropped RTS; ComTake raises it
+  std::array<bool, kPortCount> rts_held_off_{};
+  std::array<long, kPortCount> dropped_{};  // the handler dropped RTS; ComTake raises it
   std::array<FarAddress, kPortCount> handler_address_{};
 };
 
