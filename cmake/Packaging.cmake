@@ -3,7 +3,7 @@
 # Windows build a .zip.
 include(GNUInstallDirs)
 
-set(PC_PROGRAMS kolvar brisko omblet varnel harlix)
+set(PC_PROGRAMS kolvar brisko omblet varnel harlix empfang)
 file(GLOB PC_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/*.BAS)
 
 set(CPACK_PACKAGE_NAME pc1360kit)

@@ -13,6 +13,11 @@ void ScriptedLine::FeedReceived(std::string_view bytes) {
   for (char c : bytes) received_.push_back(static_cast<uint8_t>(c));
 }
 
+void ScriptedLine::Transmit(std::string_view bytes) {
+  if (outgoing_.empty()) next_outgoing_ = Now() + char_time_;
+  for (char c : bytes) outgoing_.push_back(static_cast<uint8_t>(c));
+}
+
 std::string ScriptedLine::SentText() const {
   std::string text;
   for (const Sent& sent : sent_) text.push_back(static_cast<char>(sent.byte));
@@ -31,6 +36,7 @@ void ScriptedLine::Configure(uint16_t divisor, uint8_t line_control) {
 }
 
 void ScriptedLine::SetModemControl(bool dtr, bool rts) {
+  if (rts_ && !rts) ++rts_drops_;
   dtr_ = dtr;
   rts_ = rts;
 }
@@ -59,6 +65,19 @@ TransmitterState ScriptedLine::Transmitter() {
 }
 
 bool ScriptedLine::Receive(uint8_t* byte) {
+  if (received_.empty() && !outgoing_.empty()) {
+    Duration now = Now();
+    if (!rts_) {
+      next_outgoing_ = now + char_time_;  // held: the next byte starts once RTS is on again
+    } else if (now >= next_outgoing_) {
+      received_.push_back(outgoing_.front());
+      outgoing_.pop_front();
+      for (size_t index : damaged_)
+        if (index == transmitted_) events_.framing = true;
+      ++transmitted_;
+      next_outgoing_ += char_time_;
+    }
+  }
   if (received_.empty()) return false;
   *byte = received_.front();
   received_.pop_front();
@@ -70,6 +89,7 @@ std::chrono::microseconds ScriptedLine::SuggestedWait() {
   Duration now = Now();
   Duration until = Duration(std::chrono::milliseconds(5));
   if (arrivals_delivered_ < sent_.size()) until = sent_[arrivals_delivered_].arrived - now;
+  if (!outgoing_.empty() && next_outgoing_ - now < until) until = next_outgoing_ - now;
   Duration change = NextChange();
   if (change > Duration(0) && change - now < until) until = change - now;
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(until + Duration(999));

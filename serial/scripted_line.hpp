@@ -23,6 +23,14 @@ class ScriptedLine : public SerialLine {
 
   // Script.
   void FeedReceived(std::string_view bytes);
+  // The far end sends bytes as a pocket computer does with SAVE "COM:": one after the other
+  // at the set speed, from now on, and never starting one while the PC's RTS is off.
+  void Transmit(std::string_view bytes);
+  // The byte of that index (counted over everything Transmit sent) arrives with a framing
+  // error.
+  void DamageByte(size_t index) { damaged_.push_back(index); }
+  // Bytes of Transmit still to come.
+  size_t Untransmitted() const { return outgoing_.size(); }
   void SetModemLines(const ModemLines& lines) { lines_ = lines; }
   // Events the device driver counted (line errors, modem line changes), taken at the next look.
   void InjectEvents(const LineEvents& events) { events_ = events; }
@@ -44,6 +52,8 @@ class ScriptedLine : public SerialLine {
   uint8_t Format() const { return format_; }
   bool Dtr() const { return dtr_; }
   bool Rts() const { return rts_; }
+  // How often RTS went off.
+  int RtsDrops() const { return rts_drops_; }
   bool Attached() const { return attached_; }
   Duration CharTime() const { return char_time_; }
 
@@ -84,10 +94,15 @@ class ScriptedLine : public SerialLine {
   Duration char_time_;
   bool dtr_ = false;
   bool rts_ = false;
+  int rts_drops_ = 0;
   ModemLines lines_{.cts = true, .dsr = false, .ri = false, .dcd = true};
   std::vector<Sent> sent_;
   size_t arrivals_delivered_ = 0;
   std::deque<uint8_t> received_;
+  std::deque<uint8_t> outgoing_;  // what Transmit still sends
+  Duration next_outgoing_{0};     // when the next of them has arrived at the PC
+  size_t transmitted_ = 0;
+  std::vector<size_t> damaged_;
   LineEvents events_;
   bool working_ = true;
 };

@@ -1,0 +1,31 @@
+#include "receiver/empfang.hpp"
+#include "serial/serial_main.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: empfang [FILE ...]
+Receives one program per FILE from the pocket computer (SAVE "COM:" or PRINT #1 on the
+PC-1360) over COM1 or COM2 and writes its bytes exactly as they arrive (CR line ends; brisko
+FILE makes a CR LF copy). A file ends at the end-of-file byte, after receive_idle seconds
+without a byte, or at a key; it replaces FILE only then. Asks "(y/n/a)?" before an existing
+FILE is replaced. Without a FILE it asks for one name.
+
+Files:
+  varnel.ini  the settings varnel uses too: line 1 the port (1 or 2), line 2 the speed;
+              then optional lines receive_eof=N|none (0-255, default 26) and
+              receive_idle=S (0-3600 seconds, default 10; 0 never)
+Environment:
+  COM1, COM2  the serial devices of the ports (default /dev/ttyS0, /dev/ttyS1)
+Exit status:
+  0    done
+  1    a byte arrived damaged (framing, parity, overrun) or the device stopped working
+  NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
+  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
+Also: empfang --help, empfang --version; man empfang
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return pc::serial::SerialToolMain(argc, argv, {"empfang", kUsage}, pc::empfang::RunEmpfang);
+}
