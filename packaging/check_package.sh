@@ -15,7 +15,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/install" >/dev/null
-for program in kolvar brisko omblet varnel harlix; do
+for program in kolvar brisko omblet varnel harlix empfang; do
   test -x "$work/install/bin/$program"
   test -f "$work/install/share/man/man1/$program.1.gz"
 done

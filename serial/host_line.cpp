@@ -54,6 +54,10 @@ struct HostLine::State {
   std::chrono::steady_clock::time_point last_send{};
   std::chrono::nanoseconds char_time{CharacterTime(12, 3)};
   std::chrono::steady_clock::time_point last_read{};
+  // Received bytes reach the UART no faster than the line brings them, one character time
+  // apart, as on a PC whose UART takes them from the wire: a block the device had gathered
+  // meanwhile must not flood the receive ring at once.
+  std::chrono::steady_clock::time_point next_arrival{};
   uint8_t buffer[4096];
   size_t next = 0;
   size_t end = 0;
@@ -223,7 +227,10 @@ bool HostLine::Receive(uint8_t* byte) {
     if (got <= 0) return false;
     s.next = 0;
     s.end = static_cast<size_t>(got);
+    if (s.next_arrival < now) s.next_arrival = now;
   }
+  if (std::chrono::steady_clock::now() < s.next_arrival) return false;
+  s.next_arrival += s.char_time;
   *byte = s.buffer[s.next++];
   return true;
 }
@@ -260,6 +267,11 @@ ModemLines HostLine::GetModemLines() {
 
 std::chrono::microseconds HostLine::SuggestedWait() {
   State& s = *state_;
+  if (Usable() && s.next < s.end) {  // a received byte is due at its character's end
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+        s.next_arrival - std::chrono::steady_clock::now());
+    if (left < kIdleWait) return left.count() < 1 ? std::chrono::microseconds(1) : left;
+  }
   if (Usable() && s.outstanding && !s.pending) {
     auto since = std::chrono::steady_clock::now() - s.last_send;
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(s.char_time - since);

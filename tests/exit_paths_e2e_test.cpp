@@ -21,6 +21,7 @@ const std::string kBrisko = PC_BRISKO;
 const std::string kOmblet = PC_OMBLET;
 const std::string kVarnel = PC_VARNEL;
 const std::string kHarlix = PC_HARLIX;
+const std::string kEmpfang = PC_EMPFANG;
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -155,7 +156,7 @@ TEST(ExitPaths, KeysTypedAfterTheOneTakenStayForTheShell) {
 
 TEST(ExitPaths, HelpAndVersionTouchNothing) {
   TempDir dir;
-  for (const std::string& program : {kKolvar, kBrisko, kOmblet, kVarnel, kHarlix}) {
+  for (const std::string& program : {kKolvar, kBrisko, kOmblet, kVarnel, kHarlix, kEmpfang}) {
     std::string name = std::filesystem::path(program).filename();
     std::string output;
     EXPECT_EQ(RunInPty({program, "--help"}, "", &output, {"COM1=/nonexistent/ttyS9"}), 0);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 
 #include "tests/pty_pair.hpp"
 #include "tests/pty_run.hpp"
@@ -21,6 +22,7 @@ namespace {
 
 const std::string kVarnel = PC_VARNEL;
 const std::string kHarlix = PC_HARLIX;
+const std::string kEmpfang = PC_EMPFANG;
 
 using SerialDevice = PtyPair;
 
@@ -120,8 +122,7 @@ TEST(SerialBinaries, VarnelPausesAndXonXoffOverAPseudoTerminal) {
   // XOFF from the far end holds the transfer, XON lets it go on; nothing is lost or reordered.
   WriteFile("varnel.ini", "1\r\n9600\r\nhandshake=xon\r\nchar_delay=2\r\n");
   std::string big;
-  for (int line = 10; big.size() < 600; line += 10)
-    big += std::to_string(line) + " PRINT \"X\"\r";
+  for (int line = 10; big.size() < 600; line += 10) big += std::to_string(line) + " PRINT \"X\"\r";
   WriteFile("BIG.BAS", big);
   PtyProcess held({kVarnel, "BIG.BAS"}, {"COM1=" + com1.device_name});
   got = com1.Read(50);
@@ -140,6 +141,57 @@ TEST(SerialBinaries, VarnelPausesAndXonXoffOverAPseudoTerminal) {
   EXPECT_GE(got.size(), before);
   EXPECT_EQ(got, big);
   EXPECT_EQ(held.Wait(), 0);
+}
+
+TEST(SerialBinaries, EmpfangReceivesWhatTheFarEndSends) {
+  TempDir dir;
+  SerialDevice com1;
+  WriteFile("varnel.ini", "1\r\n9600\r\n");
+  std::string program;
+  for (int line = 10; program.size() < 2500; line += 10)
+    program += std::to_string(line) + " PRINT \"LINE " + std::to_string(line) + "\"\r";
+  PtyProcess empfang({kEmpfang, "BACKUP.BAS"}, {"COM1=" + com1.device_name});
+  ASSERT_TRUE(empfang.WaitFor("Waiting for Pocket Computer. Press a key to stop.\r\n"));
+  std::string sent = program + "\x1A";
+  ASSERT_EQ(::write(com1.controller, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  EXPECT_EQ(empfang.Wait(), 0);
+  EXPECT_EQ(ReadFile("BACKUP.BAS"), program);
+  EXPECT_NE(empfang.Output().find("Receiving file BACKUP.BAS...fertig. " +
+                                  std::to_string(program.size()) + " bytes, "),
+            std::string::npos)
+      << empfang.Output();
+  EXPECT_TRUE(com1.DeviceSettingsAsBefore());
+}
+
+TEST(SerialBinaries, EmpfangKeyAndCtrlCGiveTerminalAndDeviceBack) {
+  TempDir dir;
+  SerialDevice com1;
+  WriteFile("OLD.BAS", "old");
+  {
+    PtyProcess empfang({kEmpfang, "NEW.BAS"}, {"COM1=" + com1.device_name});
+    termios before = empfang.InitialAttributes();
+    ASSERT_TRUE(empfang.WaitFor("Press a key to stop.\r\n"));
+    empfang.Send("q");
+    EXPECT_EQ(empfang.Wait(), 0);
+    EXPECT_NE(empfang.Output().find("Nothing received.\r\n"), std::string::npos);
+    EXPECT_EQ(empfang.Attributes().c_lflag, before.c_lflag);
+    EXPECT_FALSE(Exists("NEW.BAS"));
+  }
+  PtyProcess empfang({kEmpfang, "OLD.BAS"}, {"COM1=" + com1.device_name});
+  termios before = empfang.InitialAttributes();
+  ASSERT_TRUE(empfang.WaitFor("(y/n/a)?"));
+  empfang.Send("y");
+  ASSERT_TRUE(empfang.WaitFor("Press a key to stop.\r\n"));
+  ASSERT_EQ(::write(com1.controller, "10 PART", 7), 7);
+  ASSERT_TRUE(empfang.WaitFor("Receiving file OLD.BAS."));
+  empfang.Send("\x03");
+  EXPECT_EQ(empfang.Wait(), 255);
+  EXPECT_EQ(empfang.Attributes().c_lflag, before.c_lflag);
+  EXPECT_TRUE(com1.DeviceSettingsAsBefore());
+  EXPECT_EQ(ReadFile("OLD.BAS"), "old");
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 2u);  // OLD.BAS and varnel.ini: no temporary file
 }
 
 // Root may write a read-only file, so this runs as an unprivileged user.
