@@ -4,13 +4,13 @@
 // cable and adapter, for the settings that fit it. Prints bytes lost and the transfer time as
 // a multiple of the line time (bytes x 10 bits / baud).
 // Usage: bench_pacing_matrix [BYTES]
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "sender/varnel.hpp"
 #include "tests/tool_run.hpp"

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "serial/com_driver.hpp"
-#include "serial/scripted_line.hpp"
 #include "serial/host_line.hpp"
+#include "serial/scripted_line.hpp"
 #include "serial/virtual_pc.hpp"
 
 namespace {

@@ -21,9 +21,9 @@ constexpr std::string_view kBanner = "Empfang ";
 constexpr std::string_view kPrompt = "Enter file: ";
 constexpr OverwriteUse kQuestion{"Overwrite file ", false};
 constexpr int64_t kBytesPerDot = 1024;
-// While receiving, the port is served at least this often (bytes reach the ring only when
-// the main flow calls the hardware).
-constexpr std::chrono::microseconds kLongestRest{5000};
+// While receiving, the port is served this often (bytes reach the ring only when the main
+// flow calls the hardware); resting longer between looks costs less processor.
+constexpr std::chrono::microseconds kRest{5000};
 
 // The port character read as a decimal number, minus 1 (-1 for a character that is no digit).
 int PortIndexOf(char port_character) {
@@ -131,8 +131,8 @@ class Receiver {
         ending_ = Ending::kIdle;
         return std::nullopt;
       }
-      auto rest = hardware_.SuggestedWait();
-      console_.WaitForKey(rest < kLongestRest ? rest : kLongestRest);
+      // Bytes gather in the ring meanwhile; one look every few milliseconds takes them all.
+      console_.WaitForKey(kRest);
     }
   }
 
