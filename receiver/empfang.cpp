@@ -32,7 +32,7 @@ int PortIndexOf(char port_character) {
 
 // Line errors as the status word shows them (LSR in its high byte, cleared when read).
 struct Damage {
-  long bytes = 0, framing = 0, parity = 0, overrun = 0;
+  int64_t bytes = 0, framing = 0, parity = 0, overrun = 0;
 
   void Note(uint16_t status) {
     uint8_t line_status = static_cast<uint8_t>(status >> 8);
@@ -143,7 +143,7 @@ class Receiver {
   std::optional<uint8_t> eof_;
   Duration idle_;
   Damage damage_;
-  long dropped_before_ = 0;
+  int64_t dropped_before_ = 0;
   Ending ending_ = Ending::kEndOfFile;
   bool any_damage_ = false;
 };

@@ -75,7 +75,7 @@ class ComDriver {
 
   const ComPortState& PortState(int port_index) const { return ports_[port_index]; }
   // Bytes the handler dropped at a full ring since the port was installed.
-  long Dropped(int port_index) const { return dropped_[port_index]; }
+  int64_t Dropped(int port_index) const { return dropped_[port_index]; }
   const ComLineParams& LineParams(int port_index) const { return params_[port_index]; }
 
  private:
@@ -92,8 +92,8 @@ class ComDriver {
   std::array<ComSavedRegs, kPortCount> saved_{};
   std::array<ComLineParams, kPortCount> params_{};
   std::array<bool, kPortCount> installed_{};
-  std::array<bool, kPortCount> rts_held_off_{};
-  std::array<long, kPortCount> dropped_{};  // the handler dropped RTS; ComTake raises it
+  std::array<bool, kPortCount> rts_held_off_{};  // the handler dropped RTS; ComTake raises it
+  std::array<int64_t, kPortCount> dropped_{};    // bytes dropped at a full ring
   std::array<FarAddress, kPortCount> handler_address_{};
 };
 
