@@ -205,6 +205,23 @@ TEST(SerialBinaries, VarnelReadOnlySettingsStopBeforeTheScreenIsCleared) {
   EXPECT_EQ(output.substr(0, 21), "Runtime error 005 at ") << output;
 }
 
+TEST(SerialBinaries, EmpfangNeverReplacesAReadOnlyFile) {
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0777);
+  WriteFile("RO.BAS", "kept");
+  ::chmod("RO.BAS", 0444);
+  mode_t mask = ::umask(022);  // the program inherits it
+  std::string output;
+  EXPECT_EQ(RunInPty({kEmpfang, "RO.BAS"}, "", &output, {"COM1=/nonexistent"}, true), 5);
+  EXPECT_NE(output.find("COM 1 open!\r\nRuntime error 005 at "), std::string::npos) << output;
+  EXPECT_EQ(ReadFile("RO.BAS"), "kept");
+  // The settings file it made has the rights of any new file (umask 022: rw-r--r--).
+  struct stat info {};
+  ASSERT_EQ(::stat("varnel.ini", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  ::umask(mask);
+}
+
 TEST(SerialBinaries, HarlixOverAPseudoTerminal) {
   SerialDevice com1;
   PtyProcess harlix({kHarlix}, {"COM1=" + com1.device_name});
