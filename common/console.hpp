@@ -17,8 +17,17 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  // Writes text on the current line; shown at once.
+  // Writes text on the current line. A host console may gather what is written and show it
+  // together, but always before it waits for a key or a time, and at Flush.
   virtual void WriteText(std::string_view text) = 0;
+  // Shows what was written so far: before a long piece of work, so that the user sees what
+  // comes before it.
+  virtual void Flush() {}
+  // Flush before work on this many bytes, when it takes long enough for the user to wait.
+  void FlushBeforeWorkOn(int64_t bytes) {
+    if (bytes >= kLongWorkBytes) Flush();
+  }
+  static constexpr int64_t kLongWorkBytes = 1 << 20;
   // Writes text and ends the line.
   void WriteLine(std::string_view text = {});
   virtual void ClearScreen() = 0;
@@ -35,7 +44,7 @@ class Console {
   // spinning. Returns KeyWaiting().
   virtual bool WaitForKey(std::chrono::microseconds longest) = 0;
 
- protected:
+  // The host's line end on the screen, for texts of several lines written at once.
   virtual std::string_view LineEnd() const { return "\n"; }
 };
 

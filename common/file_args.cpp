@@ -11,7 +11,11 @@ bool FileExists(const std::string& name) {
 
 bool InputFileExists(const std::string& name) {
   HostFile probe;
-  return !name.empty() && probe.TryOpen(name, FileAccess::kReadWrite) == 0 && probe.IsRegular();
+  return OpenInputFile(name, probe);
+}
+
+bool OpenInputFile(const std::string& name, HostFile& file) {
+  return !name.empty() && file.TryOpen(name, FileAccess::kReadWrite) == 0 && file.IsRegular();
 }
 
 void WriteBanner(Tool& tool, std::string_view literal) {
@@ -31,10 +35,11 @@ void ReportNotFound(Console& console, const FileToolTexts& texts, const std::str
 }
 
 void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,
-                 const std::function<void(const std::string&)>& per_file) {
+                 const PerFile& per_file) {
   for (const std::string& name : names) {
-    if (InputFileExists(name)) {
-      per_file(name);
+    HostFile file;
+    if (OpenInputFile(name, file)) {
+      per_file(name, file);
     } else {
       ReportNotFound(tool.console, texts, name);
     }
@@ -42,7 +47,7 @@ void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::
 }
 
 bool RunFileList(Tool& tool, const FileToolTexts& texts, const std::function<void()>& before_files,
-                 const std::function<void(const std::string&)>& per_file) {
+                 const PerFile& per_file) {
   Console& console = tool.console;
   WriteBanner(tool, texts.banner);
   if (texts.banner_line_before_prompt) console.WriteLine();

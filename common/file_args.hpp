@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/host_file.hpp"
 #include "common/tool.hpp"
 
 namespace pc {
@@ -24,6 +25,11 @@ bool FileExists(const std::string& name);
 // FileExists for a file that is to be read: only a plain file counts, since the programs
 // need one with a length (a device or /dev/fd/N would read as empty or never end).
 bool InputFileExists(const std::string& name);
+// InputFileExists, keeping the file it opened (read and write access) for the work on it.
+bool OpenInputFile(const std::string& name, HostFile& file);
+
+// The per-file work: the name, and the file the existence probe opened.
+using PerFile = std::function<void(const std::string& name, HostFile& file)>;
 
 // The literal, then every argument followed by one space, on the current line.
 void WriteBanner(Tool& tool, std::string_view literal);
@@ -35,11 +41,11 @@ void ReportNotFound(Console& console, const FileToolTexts& texts, const std::str
 
 // Each name in turn: the per-file work when it exists, the not-found line otherwise.
 void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,
-                 const std::function<void(const std::string&)>& per_file);
+                 const PerFile& per_file);
 
 // From the banner to the end of the file loop. before_files runs once between forming the
 // list and its first name. Returns false when an empty typed name ended the run.
 bool RunFileList(Tool& tool, const FileToolTexts& texts, const std::function<void()>& before_files,
-                 const std::function<void(const std::string&)>& per_file);
+                 const PerFile& per_file);
 
 }  // namespace pc

@@ -1,6 +1,9 @@
 #include "common/host_console.hpp"
 
+#include <cstdio>
+
 #include "common/bytes.hpp"
+#include "common/messages.hpp"
 #include "common/run_error.hpp"
 #include "common/stop_signals.hpp"
 
@@ -14,16 +17,60 @@ constexpr std::chrono::microseconds kPollInterval{1000};
 // More than this is no wake-up latency but a busy machine, and is not learned.
 constexpr std::chrono::microseconds kMostLateness{500};
 
+// Screen output is gathered up to this much, then shown.
+constexpr size_t kLongestPending = 4096;
+
+// The console whose gathered output goes before a message on standard error.
+HostConsole* gathering_console = nullptr;
+
 }  // namespace
+
+void SayOnStandardError(std::string_view line) {
+  if (gathering_console) {
+    try {
+      gathering_console->Flush();
+    } catch (const RunError&) {
+      // A screen that fails shows nothing more; the message still goes.
+    }
+  }
+  std::string text(line);
+  text.push_back('\n');
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+HostConsole::HostConsole() {
+  gathering_console = this;
+}
+
+HostConsole::~HostConsole() {
+  if (gathering_console == this) gathering_console = nullptr;
+  try {
+    Flush();
+  } catch (...) {
+    // The screen itself failed at the very end; the exit code tells.
+  }
+}
 
 void HostConsole::WriteText(std::string_view text) {
   CheckStop();
+  pending_.append(text);
+  if (pending_.size() >= kLongestPending) Flush();
+}
+
+void HostConsole::Flush() {
+  if (pending_.empty()) return;
+  std::string text;
+  text.swap(pending_);  // whatever happens, these bytes are not shown twice
   terminal_.Write(text);
 }
 
 void HostConsole::ClearScreen() {
   CheckStop();
-  if (terminal_.ScreenIsTerminal()) terminal_.Clear();
+  if (terminal_.ScreenIsTerminal()) {
+    Flush();
+    terminal_.Clear();
+  }
 }
 
 bool HostConsole::TakeInput(std::chrono::microseconds timeout) {
@@ -77,6 +124,7 @@ bool HostConsole::KeyWaiting() {
 }
 
 int HostConsole::GetKey() {
+  Flush();  // what was written is seen before the wait
   for (;;) {
     CheckStop();
     if (NextKeyReady(std::chrono::microseconds(-1))) return keys_.Pop();
@@ -86,6 +134,7 @@ int HostConsole::GetKey() {
 }
 
 std::string HostConsole::ReadLine() {
+  Flush();
   if (terminal_.KeyboardIsTerminal()) return Console::ReadLine();
   std::string line;
   for (;;) {
@@ -107,11 +156,13 @@ std::string HostConsole::ReadLine() {
 }
 
 void HostConsole::Pause(std::chrono::milliseconds duration) {
+  Flush();
   SleepFor(duration);
 }
 
 bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
   CheckStop();
+  Flush();
   if (!keys_.Empty() || input_waiting_) return true;
   if (input_ended_) {
     SleepFor(longest);
@@ -130,8 +181,8 @@ bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
     auto late = std::chrono::duration_cast<std::chrono::microseconds>(last_poll_ - start) - planned;
     // Learned low rather than on average: a rest that ends early costs a second rest.
     if (late.count() >= 0 && late < kMostLateness)
-      wake_lateness_ += late < wake_lateness_ ? (late - wake_lateness_) / 2
-                                              : (late - wake_lateness_) / 64;
+      wake_lateness_ +=
+          late < wake_lateness_ ? (late - wake_lateness_) / 2 : (late - wake_lateness_) / 64;
   }
   return key;
 }

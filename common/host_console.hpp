@@ -4,6 +4,7 @@
 // file, each byte a key).
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "common/console.hpp"
 #include "common/host_terminal.hpp"
@@ -13,11 +14,13 @@ namespace pc {
 
 class HostConsole final : public Console {
  public:
-  HostConsole() = default;
+  HostConsole();
+  ~HostConsole() override;  // shows what is still gathered
   HostConsole(const HostConsole&) = delete;
   HostConsole& operator=(const HostConsole&) = delete;
 
   void WriteText(std::string_view text) override;
+  void Flush() override;
   void ClearScreen() override;
   std::string ReadLine() override;
   bool KeyWaiting() override;
@@ -25,7 +28,6 @@ class HostConsole final : public Console {
   void Pause(std::chrono::milliseconds duration) override;
   bool WaitForKey(std::chrono::microseconds longest) override;
 
- protected:
   std::string_view LineEnd() const override { return HostTerminal::LineEnd(); }
 
  private:
@@ -37,6 +39,7 @@ class HostConsole final : public Console {
   bool InputWaiting();
 
   HostTerminal terminal_;
+  std::string pending_;  // written, not shown yet
   bool input_ended_ = false;
   bool input_waiting_ = false;  // seen waiting at the host, not taken yet
   bool skip_lf_ = false;        // a piped line ended with CR; an LF right after it belongs to it

@@ -88,8 +88,9 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   if (fd < 0) return errno;
   struct stat info {};
   int refusal = ::fstat(fd, &info) == 0 ? RefusalFor(info.st_mode) : errno;
-  // Reads and writes of a file wait as files do.
-  if (refusal == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+  // Reads and writes of a device wait as files do (a plain file never waits anyway).
+  if (refusal == 0 && !S_ISREG(info.st_mode) &&
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     refusal = errno;
   if (refusal != 0) {
     ::close(fd);
@@ -129,7 +130,8 @@ size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
 size_t HostFile::ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {
-    ssize_t got = ::pread(Fd(handle_), bytes + done, count - done, offset + static_cast<off_t>(done));
+    ssize_t got =
+        ::pread(Fd(handle_), bytes + done, count - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) {
         CheckStop();

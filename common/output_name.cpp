@@ -28,10 +28,13 @@ OverwriteDecision AskOverwrite(Console& console, const std::string& output_name,
 
 OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_name,
                                    const OverwriteUse& use, OverwriteAnswer& answer) {
-  if (AskOverwrite(console, output_name, use, answer, FileExists(output_name)) ==
-      OverwriteDecision::kSkip)
+  bool exists = FileExists(output_name);
+  bool asked = exists && answer.key != 'a';
+  if (AskOverwrite(console, output_name, use, answer, exists) == OverwriteDecision::kSkip)
     return OverwriteDecision::kSkip;
-  if (FileExists(output_name) && (answer.key == 'a' || answer.key == 'y')) {
+  // Looked at afresh after the question: the file may have come or gone while it waited.
+  if (asked) exists = FileExists(output_name);
+  if (exists && (answer.key == 'a' || answer.key == 'y')) {
     Text announcement;
     announcement << "Overwriting " << output_name << ".";
     if (use.overwriting_ends_line) {

@@ -20,10 +20,18 @@ void RecordFile::AllocateBuffer() {
   if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBlockSize);
   read_next_ = read_end_ = write_length_ = 0;
   position_ = 0;
+  block_start_ = 0;
+  write_failed_ = false;
 }
 
 void RecordFile::Open(const std::string& name, Where where) {
   file_.Open(name, FileAccess::kReadWrite, where);
+  AllocateBuffer();
+  length_ = file_.Length(where);
+}
+
+void RecordFile::Open(HostFile&& file, Where where) {
+  file_ = std::move(file);
   AllocateBuffer();
   length_ = file_.Length(where);
 }
@@ -42,6 +50,12 @@ void RecordFile::Adopt(HostFile&& file) {
 
 void RecordFile::Rewind(Where where) {
   Flush(where);
+  // A file that the buffer holds whole is not read again.
+  if (block_start_ == 0 && static_cast<int64_t>(read_end_) == length_ && length_ > 0) {
+    read_next_ = 0;
+    position_ = 0;
+    return;
+  }
   file_.SeekTo(0, where);
   read_next_ = read_end_ = 0;
   position_ = 0;
@@ -50,6 +64,7 @@ void RecordFile::Rewind(Where where) {
 void RecordFile::Refill(Where where) {
   CheckStop();
   read_next_ = read_end_ = 0;
+  block_start_ = position_;
   int64_t left = length_ - position_;
   if (left <= 0) return;
   size_t want = left < static_cast<int64_t>(kBlockSize) ? static_cast<size_t>(left) : kBlockSize;
@@ -89,7 +104,12 @@ void RecordFile::Flush(Where where) {
   if (write_length_ == 0) return;
   size_t count = write_length_;
   write_length_ = 0;  // whatever happens, these bytes are not written twice
-  file_.WriteAll(buffer_.get(), count, where);
+  try {
+    file_.WriteAll(buffer_.get(), count, where);
+  } catch (...) {
+    write_failed_ = true;
+    throw;
+  }
 }
 
 void RecordFile::Close(Where where) {

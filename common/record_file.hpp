@@ -22,7 +22,9 @@ class RecordFile {
   RecordFile& operator=(RecordFile&&) noexcept = default;
   ~RecordFile();  // flushes what was written, then closes
 
-  void Open(const std::string& name, Where where = Where::current());    // read-write access
+  void Open(const std::string& name, Where where = Where::current());  // read-write access
+  // A file that is open already (the existence probe's).
+  void Open(HostFile&& file, Where where = Where::current());
   void Create(const std::string& name, Where where = Where::current());  // new or emptied
   // A new, empty file that is already open (a temporary file).
   void Adopt(HostFile&& file);
@@ -58,6 +60,8 @@ class RecordFile {
   void WriteBlock(const uint8_t* bytes, size_t count, Where where = Where::current());
 
   void Flush(Where where = Where::current());
+  // A write of this file failed: bytes written to it since were lost.
+  bool WriteFailed() const { return write_failed_; }
   void Close(Where where = Where::current());
 
  private:
@@ -72,6 +76,8 @@ class RecordFile {
   size_t write_length_ = 0;
   int64_t position_ = 0;
   int64_t length_ = 0;
+  int64_t block_start_ = 0;  // the file position of the buffer's first byte
+  bool write_failed_ = false;
 };
 
 }  // namespace pc

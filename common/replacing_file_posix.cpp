@@ -51,7 +51,8 @@ void ReplacingFile::KeepOwnerAndMode(HostFile& file, const FileStatus& original,
     ThrowIoError(EPERM, where);
   }
   // After the owner: a change of owner clears the set-user and set-group bits.
-  if (::fchmod(static_cast<int>(file.handle_), static_cast<mode_t>(original.permission_bits)) != 0) {
+  if (::fchmod(static_cast<int>(file.handle_), static_cast<mode_t>(original.permission_bits)) !=
+      0) {
     int error = errno;
     Abandon();
     ThrowIoError(error, where);

@@ -1,10 +1,9 @@
 #include "common/settings_file.hpp"
 
-#include <cstdio>
-
 #include "common/bytes.hpp"
 #include "common/file_args.hpp"
 #include "common/host_file.hpp"
+#include "common/messages.hpp"
 #include "common/replacing_file.hpp"
 #include "common/run_error.hpp"
 
@@ -218,10 +217,7 @@ Settings LoadSettings() {
     bytes.append(reinterpret_cast<const char*>(block), got);
   }
   file.Close(SourceSite::current());
-  return ParseSettings(bytes, [](const std::string& message) {
-    std::fputs((message + "\n").c_str(), stderr);
-    std::fflush(stderr);
-  });
+  return ParseSettings(bytes, [](const std::string& message) { SayOnStandardError(message); });
 }
 
 }  // namespace pc

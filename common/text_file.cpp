@@ -8,13 +8,24 @@
 namespace pc {
 
 void TextReader::Open(const std::string& name, Where where) {
-  file_.Open(name, FileAccess::kReadOnly, where);
+  HostFile file;
+  file.Open(name, FileAccess::kReadOnly, where);
+  Open(std::move(file));
+}
+
+void TextReader::Open(HostFile&& file) {
+  file_ = std::move(file);
   if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBlockSize);
   next_ = end_ = 0;
   physical_end_ = false;
+  whole_file_buffered_ = false;
 }
 
 void TextReader::Rewind(Where where) {
+  if (whole_file_buffered_) {
+    next_ = 0;
+    return;
+  }
   file_.SeekTo(0, where);
   next_ = end_ = 0;
   physical_end_ = false;
@@ -27,9 +38,12 @@ void TextReader::Close(Where where) {
 bool TextReader::Refill(Where where) {
   if (physical_end_) return false;
   CheckStop();
+  bool first_block = end_ == 0 && next_ == 0;
   next_ = 0;
   end_ = file_.Read(buffer_.get(), kBlockSize, where);
-  if (end_ == 0) physical_end_ = true;
+  // A block that is not full ends at the file's end (the read found nothing more).
+  if (end_ < kBlockSize) physical_end_ = true;
+  whole_file_buffered_ = first_block && physical_end_;
   const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_);
   first_ctrl_z_ =
       ctrl_z ? static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer_.get()) : end_;

@@ -22,6 +22,8 @@ class TextReader {
   static constexpr size_t kBlockSize = 64 * 1024;  // stays in the cache while it is scanned
 
   void Open(const std::string& name, Where where = Where::current());  // read access
+  // A file that is open already (the existence probe's); the buffer of an earlier file is kept.
+  void Open(HostFile&& file);
   // Back to the start of the file that is open, whatever its name leads to by now.
   void Rewind(Where where = Where::current());
   void Close(Where where = Where::current());
@@ -78,6 +80,7 @@ class TextReader {
   size_t end_ = 0;
   size_t first_ctrl_z_ = 0;  // of the buffer's bytes; end_ when there is none
   bool physical_end_ = false;
+  bool whole_file_buffered_ = false;  // the first block held all of it: a rewind reads nothing
 };
 
 class TextWriter {

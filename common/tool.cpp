@@ -20,6 +20,7 @@ void WriteLastWords(Console& console, std::string_view text) {
   ClearStopRequest();
   try {
     console.WriteLine(text);
+    console.Flush();
   } catch (...) {
     // The screen itself failed; the exit code still tells.
   }
@@ -35,7 +36,9 @@ int ReportUnexpected(Console& console, int code, SourceSite where) {
 
 int GuardedRun(Console& console, const std::function<int()>& body) {
   try {
-    return body();
+    int code = body();
+    console.Flush();
+    return code;
   } catch (const RunError& error) {
     WriteLastWords(console, FormatRunError(error));
     return error.code;

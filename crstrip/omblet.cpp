@@ -19,9 +19,9 @@ constexpr FileToolTexts kTexts{
 
 constexpr OverwriteUse kTxtUse{"Overwrite ", true};
 
-void CopyFile(Console& console, OverwriteAnswer& answer, const std::string& name) {
-  RecordFile input;
-  input.Open(name);
+void CopyFile(Console& console, OverwriteAnswer& answer, RecordFile& input, const std::string& name,
+              HostFile& opened) {
+  input.Open(std::move(opened));
   std::string output_name = MakeOutputName(name, "txt");
   OutputFile output(output_name, input);
   if (ConfirmOverwrite(console, output_name, kTxtUse, answer) == OverwriteDecision::kSkip) {
@@ -29,6 +29,7 @@ void CopyFile(Console& console, OverwriteAnswer& answer, const std::string& name
     return;
   }
   output.Create();
+  console.FlushBeforeWorkOn(input.FileLength());
   StripCarriageReturns(input, output.Records(), console);
   input.Close();
   output.Close(/*complete=*/true);
@@ -45,8 +46,10 @@ int RunOmblet(Tool& tool) {
     console.WriteLine("Nothing to do! Syntax: OMBLET file [file2 [file3 (etc)]]");
   WriteBanner(tool, kTexts.banner);
   console.WriteLine();
-  ForEachFile(tool, kTexts, tool.arguments,
-              [&](const std::string& name) { CopyFile(console, answer, name); });
+  RecordFile input;  // one read buffer for every file of the run
+  ForEachFile(tool, kTexts, tool.arguments, [&](const std::string& name, HostFile& file) {
+    CopyFile(console, answer, input, name, file);
+  });
   return 0;
 }
 

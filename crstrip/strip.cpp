@@ -4,11 +4,13 @@
 
 #include "common/bytes.hpp"
 #include "common/progress_dots.hpp"
+#include "common/written_dots.hpp"
 
 namespace pc::omblet {
 
 void StripCarriageReturns(RecordFile& input, RecordFile& output, Console& console) {
   ProgressDots dots(input.FileLength(), 20.0);
+  WrittenDots shown(console, output);
   while (!input.AtEnd()) {
     // The pass's first byte is written whatever it is, a CR too.
     output.WriteRecord(input.ReadRecord());
@@ -25,11 +27,9 @@ void StripCarriageReturns(RecordFile& input, RecordFile& output, Console& consol
         break;
       }
     }
-    if (dots.Count()) {
-      output.Flush();  // a dot stands for bytes that are written
-      console.WriteText(".");
-    }
+    if (dots.Count()) shown.Add();
   }
+  shown.Show();
 }
 
 }  // namespace pc::omblet

@@ -20,9 +20,9 @@ constexpr FileToolTexts kTexts{
 constexpr OverwriteUse kBasUse{"Overwrite file ", false};
 constexpr OverwriteUse kTxtUse{"Overwrite file ", true};
 
-void ConvertFile(Console& console, OverwriteAnswer& answer, const std::string& name) {
-  RecordFile input;
-  input.Open(name);
+void ConvertFile(Console& console, OverwriteAnswer& answer, RecordFile& input,
+                 const std::string& name, HostFile& opened) {
+  input.Open(std::move(opened));
   LineEndingKind kind = DetectLineEndingKind(input, console);
   if (kind == LineEndingKind::kUndecided) {
     console.WriteLine(Text() << "There was nothing to convert in " << name << "!");
@@ -38,6 +38,7 @@ void ConvertFile(Console& console, OverwriteAnswer& answer, const std::string& n
     return;
   }
   output.Create();
+  console.FlushBeforeWorkOn(input.FileLength());
   // Start the input over: the bytes read while detecting are converted like all others. The
   // file that was opened is read again, whatever the name leads to by now.
   input.Rewind();
@@ -53,8 +54,10 @@ int RunBrisko(Tool& tool) {
   Console& console = tool.console;
   console.ClearScreen();
   OverwriteAnswer answer;
-  RunFileList(tool, kTexts, nullptr,
-              [&](const std::string& name) { ConvertFile(console, answer, name); });
+  RecordFile input;  // one read buffer for every file of the run
+  RunFileList(tool, kTexts, nullptr, [&](const std::string& name, HostFile& file) {
+    ConvertFile(console, answer, input, name, file);
+  });
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/bytes.hpp"
 #include "common/progress_dots.hpp"
+#include "common/written_dots.hpp"
 
 namespace pc::brisko {
 namespace {
@@ -80,6 +81,7 @@ LineEndingKind DetectLineEndingKind(RecordFile& input, Console& console) {
 bool ConvertLineEndings(RecordFile& input, RecordFile& output, LineEndingKind kind,
                         Console& console) {
   ProgressDots dots(input.FileLength(), 10.0);
+  WrittenDots shown(console, output);
   bool first_byte = true;
   while (!input.AtEnd()) {
     std::span<const uint8_t> block = input.Buffered();
@@ -88,14 +90,15 @@ bool ConvertLineEndings(RecordFile& input, RecordFile& output, LineEndingKind ki
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), dots.UnitsToNextDot()));
     ConvertBlock(block.data(), count, kind, output);
     input.Consume(count);
-    if (dots.Count(static_cast<int64_t>(count))) {
-      output.Flush();  // a dot stands for bytes that are written
-      console.WriteText(".");
-    }
+    if (dots.Count(static_cast<int64_t>(count))) shown.Add();
     if (input.AtEnd()) break;
-    if (console.KeyWaiting()) return false;
+    if (console.KeyWaiting()) {
+      shown.Show();
+      return false;
+    }
     first_byte = false;
   }
+  shown.Show();
   return true;
 }
 

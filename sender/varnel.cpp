@@ -108,9 +108,9 @@ class Pacer {
 };
 
 void SendFile(Console& console, Pacer& pacer, const std::optional<uint8_t>& send_eof,
-              const std::string& name) {
+              const std::string& name, HostFile& opened) {
   RecordFile file;
-  file.Open(name);
+  file.Open(std::move(opened));
   bool first_byte = true;
   bool complete = true;
   std::optional<uint8_t> last_byte;
@@ -162,7 +162,9 @@ int RunVarnel(Tool& tool, PcHardware& hardware) {
         console.WriteLine(Text() << "COM " << port_index + 1 << " open!");
         console.WriteLine("Waiting for Pocket Computer.");
       },
-      [&](const std::string& name) { SendFile(console, pacer, settings.send_eof, name); });
+      [&](const std::string& name, HostFile& file) {
+        SendFile(console, pacer, settings.send_eof, name, file);
+      });
   // A device that stopped working took the bytes sent since to nowhere.
   return hardware.LinkLost() ? 1 : 0;
 }

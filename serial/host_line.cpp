@@ -1,9 +1,9 @@
 #include "serial/host_line.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
+#include "common/messages.hpp"
 #include "serial/uart_registers.hpp"
 
 namespace pc::serial {
@@ -36,11 +36,6 @@ int SpeedFor(uint16_t divisor) {
     }
   }
   return best;
-}
-
-void Say(const std::string& text) {
-  std::fputs((text + "\n").c_str(), stderr);
-  std::fflush(stderr);
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ void HostLine::NoteFailure(int error) {
   if (s.failed || !SerialDevice::IsGone(error)) return;
   s.failed = true;
   s.pending = false;
-  Say(port_name_ + ": " + device_path_ + " stopped working: " + SerialDevice::ErrorText(error));
+  SayOnStandardError(port_name_ + ": " + device_path_ + " stopped working: " + SerialDevice::ErrorText(error));
 }
 
 bool HostLine::Working() {
@@ -105,11 +100,11 @@ bool HostLine::Attach() {
   s.attempted = true;
   if (int error = device_.Open(device_path_)) {
     device_.Close();
-    Say(port_name_ + ": cannot open " + device_path_ + ": " + SerialDevice::ErrorText(error));
+    SayOnStandardError(port_name_ + ": cannot open " + device_path_ + ": " + SerialDevice::ErrorText(error));
     return false;
   }
   if (!device_.HasModemLines())
-    Say(port_name_ + ": " + device_path_ + " has no modem lines; CTS and DCD are taken as on");
+    SayOnStandardError(port_name_ + ": " + device_path_ + " has no modem lines; CTS and DCD are taken as on");
   s.counters = device_.ReadCounts(&s.counts);
   return true;
 }
@@ -308,7 +303,7 @@ void HostLine::Release() {
   if (!state_->failed) {
     DrainBounded();  // the last bytes leave at their own speed
     if (int error = device_.Restore())
-      Say(port_name_ + ": cannot give " + device_path_ +
+      SayOnStandardError(port_name_ + ": cannot give " + device_path_ +
           " its settings back: " + SerialDevice::ErrorText(error));
   }
   device_.Close();

@@ -16,17 +16,20 @@ constexpr FileToolTexts kTexts{
     .not_found_tail = " not found!",
 };
 
-void ScanFile(Console& console, TextWriter& size_log, const std::string& name) {
-  TextReader file;
-  file.Open(name);
-  LineNumbers numbers = CollectLineNumbers(file);
+void ScanFile(Console& console, TextWriter& size_log, TextReader& file, const std::string& name,
+              HostFile& opened) {
+  int64_t length = opened.Length(SourceSite::current());
+  file.Open(std::move(opened));
   console.WriteLine(name);
+  console.FlushBeforeWorkOn(length);
+  // The line numbers and the size in one pass over the bytes: the screen shows them in the
+  // order of the two passes they stand for.
+  ProgramScan scan = ScanProgram(file);
+  const LineNumbers& numbers = scan.numbers;
+  const FileSize& size = scan.size;
   console.WriteLine(Text() << "First line: " << numbers.first);
   console.WriteLine(Text() << "Last line: " << numbers.last);
   console.WriteText("Scanning size... ");
-
-  file.Rewind();
-  FileSize size = MeasureFile(file);
 
   size_log.WriteLine(Text() << "File: " << name << ", start line: " << numbers.first
                             << ", end line: " << numbers.last << ", size: " << size.program_size);
@@ -51,8 +54,10 @@ int RunKolvar(Tool& tool) {
     size_log.Create(kSizeLogName);
     size_log.AppendFromNowOn();  // another kolvar may add its lines at the same time
   }
-  bool went_on = RunFileList(tool, kTexts, nullptr,
-                             [&](const std::string& name) { ScanFile(console, size_log, name); });
+  TextReader reader;  // one read buffer for every file of the run
+  bool went_on = RunFileList(tool, kTexts, nullptr, [&](const std::string& name, HostFile& file) {
+    ScanFile(console, size_log, reader, name, file);
+  });
   if (went_on) size_log.Close();
   return 0;
 }

@@ -128,6 +128,25 @@ LineNumbers CollectLineNumbers(TextReader& file) {
   return numbers;
 }
 
+ProgramScan ScanProgram(TextReader& file) {
+  ProgramScan scan;
+  std::string scratch;
+  char last[kLineNumberTextLimit];
+  size_t last_length = 0;
+  file.ForEachLine(scratch, [&](std::string_view line) {
+    std::string_view number = LineNumberText(line);
+    if (scan.numbers.line_count == 0) scan.numbers.first.assign(number);
+    std::memcpy(last, number.data(), number.size());
+    last_length = number.size();
+    ++scan.numbers.line_count;
+    LineSize size = MeasureLine(line);
+    scan.size.program_size += size.bytes;
+    scan.size.command_count += size.commands;
+  });
+  scan.numbers.last.assign(last, last_length);
+  return scan;
+}
+
 FileSize MeasureFile(TextReader& file) {
   FileSize total;
   std::string scratch;

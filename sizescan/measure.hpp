@@ -40,4 +40,12 @@ struct FileSize {
 // Second pass: the whole program's size and keyword count.
 FileSize MeasureFile(TextReader& file);
 
+struct ProgramScan {
+  LineNumbers numbers;
+  FileSize size;
+};
+
+// Both passes at once, over one reading of the file.
+ProgramScan ScanProgram(TextReader& file);
+
 }  // namespace pc::kolvar
