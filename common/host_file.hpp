@@ -14,6 +14,9 @@ enum class FileAccess {
   kReadWrite,  // an existing file, read and write access (a read-only file fails)
   kReadOnly,   // an existing file, read access
   kCreate,     // a new or emptied file, read and write access
+  // kCreate for a name the caller has just looked at and found nothing or a plain file at:
+  // it is not looked at again before the open.
+  kCreateLookedAt,
 };
 
 // What the host knows of a file: its identity (device and inode), and what tells whether it
@@ -43,7 +46,10 @@ class HostFile {
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
   HostFile(HostFile&& other) noexcept
-      : handle_(other.handle_), regular_(other.regular_), append_(other.append_) {
+      : handle_(other.handle_),
+        regular_(other.regular_),
+        append_(other.append_),
+        opened_(other.opened_) {
     other.handle_ = -1;
   }
   HostFile& operator=(HostFile&& other) noexcept;
@@ -59,6 +65,9 @@ class HostFile {
   bool IsRegular() const { return regular_; }
   // Reads up to count bytes; fewer only at the end of the file.
   size_t Read(uint8_t* bytes, size_t count, SourceSite where);
+  // One read of up to count bytes: of a plain file, fewer means its end (it costs no second
+  // call to learn that).
+  size_t ReadOnce(uint8_t* bytes, size_t count, SourceSite where);
   size_t ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where);
   void WriteAll(const uint8_t* bytes, size_t count, SourceSite where);
   int64_t Length(SourceSite where) const;
@@ -70,12 +79,15 @@ class HostFile {
   void Close(SourceSite where);
 
   FileStatus Status(SourceSite where) const;
+  // The status as the open found it (its size then), without asking the host again.
+  const FileStatus& StatusAtOpen() const { return opened_; }
 
  private:
   friend class ReplacingFile;
   intptr_t handle_ = -1;  // the host's own: a file descriptor, or a Windows HANDLE
   bool regular_ = false;
   bool append_ = false;  // every write at the end (where the host has no such open mode)
+  FileStatus opened_;
 };
 
 // Whether a host error from TryOpen means that nothing of that name exists.

@@ -51,6 +51,8 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept {
     if (handle_ >= 0) ::close(Fd(handle_));
     handle_ = other.handle_;
     regular_ = other.regular_;
+    append_ = other.append_;
+    opened_ = other.opened_;
     other.handle_ = -1;
   }
   return *this;
@@ -71,6 +73,7 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
       flags |= O_RDONLY;
       break;
     case FileAccess::kCreate:
+    case FileAccess::kCreateLookedAt:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
   }
@@ -99,6 +102,7 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   if (handle_ >= 0) ::close(Fd(handle_));
   handle_ = fd;
   regular_ = S_ISREG(info.st_mode);
+  opened_ = StatusFrom(info);
   return 0;
 }
 
@@ -125,6 +129,15 @@ size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
     done += static_cast<size_t>(got);
   }
   return done;
+}
+
+size_t HostFile::ReadOnce(uint8_t* bytes, size_t count, SourceSite where) {
+  for (;;) {
+    ssize_t got = ::read(Fd(handle_), bytes, count);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) ThrowIoError(errno, where);
+    CheckStop();
+  }
 }
 
 size_t HostFile::ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where) {

@@ -61,6 +61,7 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept {
     handle_ = other.handle_;
     regular_ = other.regular_;
     append_ = other.append_;
+    opened_ = other.opened_;
     other.handle_ = -1;
   }
   return *this;
@@ -75,7 +76,8 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   // Never write to a port or the console by a file name.
   if (IsDeviceName(name)) return ERROR_ACCESS_DENIED;
   DWORD rights = access == FileAccess::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  DWORD disposition = access == FileAccess::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+  bool create = access == FileAccess::kCreate || access == FileAccess::kCreateLookedAt;
+  DWORD disposition = create ? CREATE_ALWAYS : OPEN_EXISTING;
   HANDLE handle = CreateFileW(win32::Wide(name).c_str(), rights,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -89,6 +91,9 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   handle_ = reinterpret_cast<intptr_t>(handle);
   regular_ = type == FILE_TYPE_DISK;
   append_ = false;
+  opened_ = {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (regular_ && GetFileInformationByHandle(handle, &info)) opened_ = StatusFrom(info, true);
   return 0;
 }
 
@@ -114,6 +119,17 @@ size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
     done += got;
   }
   return done;
+}
+
+size_t HostFile::ReadOnce(uint8_t* bytes, size_t count, SourceSite where) {
+  DWORD got = 0;
+  DWORD want = static_cast<DWORD>(count > (1u << 30) ? (1u << 30) : count);
+  if (!ReadFile(Native(handle_), bytes, want, &got, nullptr)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    ThrowIoError(static_cast<int>(error), where);
+  }
+  return got;
 }
 
 size_t HostFile::ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where) {

@@ -2,15 +2,18 @@
 
 namespace pc {
 
-OutputFile::OutputFile(const std::string& name, RecordFile& input, Where where)
-    : name_(name), input_status_(input.Host().Status(where)) {
+OutputFile::OutputFile(const std::string& name, RecordFile& input)
+    : name_(name), input_status_(input.Host().StatusAtOpen()) {
   FileStatus output_status;
-  replaces_input_ = StatusOf(name, &output_status) && output_status.SameFile(input_status_);
+  exists_ = StatusOf(name, &output_status);
+  plain_or_nothing_ = !exists_ || output_status.regular;
+  replaces_input_ = exists_ && output_status.SameFile(input_status_);
 }
 
 void OutputFile::Create(Where where) {
   if (!replaces_input_) {
-    records_.Create(name_, where);
+    records_.Create(name_, where,
+                    plain_or_nothing_ ? FileAccess::kCreateLookedAt : FileAccess::kCreate);
     return;
   }
   HostFile temporary = replacement_.Begin(name_, where);

@@ -19,7 +19,10 @@ class OutputFile {
 
   // Decides whether the output replaces the input: looked at once, before any question, so
   // that what the name leads to later cannot change the decision.
-  OutputFile(const std::string& name, RecordFile& input, Where where = Where::current());
+  OutputFile(const std::string& name, RecordFile& input);
+  // Whether something of the output's name was there when it was looked at: if not, no
+  // question can be due.
+  bool MayExist() const { return exists_; }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -35,7 +38,9 @@ class OutputFile {
  private:
   std::string name_;
   bool replaces_input_ = false;
-  FileStatus input_status_;  // the input as it was opened
+  bool exists_ = false;
+  bool plain_or_nothing_ = false;  // what the name led to when it was looked at
+  FileStatus input_status_;        // the input as it was opened
   ReplacingFile replacement_;
   RecordFile records_;
 };

@@ -27,8 +27,9 @@ OverwriteDecision AskOverwrite(Console& console, const std::string& output_name,
 }
 
 OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_name,
-                                   const OverwriteUse& use, OverwriteAnswer& answer) {
-  bool exists = FileExists(output_name);
+                                   const OverwriteUse& use, OverwriteAnswer& answer,
+                                   bool may_exist) {
+  bool exists = may_exist && FileExists(output_name);
   bool asked = exists && answer.key != 'a';
   if (AskOverwrite(console, output_name, use, answer, exists) == OverwriteDecision::kSkip)
     return OverwriteDecision::kSkip;

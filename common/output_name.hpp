@@ -30,8 +30,10 @@ struct OverwriteAnswer {
 OverwriteDecision AskOverwrite(Console& console, const std::string& output_name,
                                const OverwriteUse& use, OverwriteAnswer& answer, bool exists);
 
-// The question, then the announcement ("Overwriting NAME." or "Generating NAME.").
+// The question, then the announcement ("Overwriting NAME." or "Generating NAME."). may_exist
+// false: the caller has just found nothing of that name, so it is not looked for again.
 OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_name,
-                                   const OverwriteUse& use, OverwriteAnswer& answer);
+                                   const OverwriteUse& use, OverwriteAnswer& answer,
+                                   bool may_exist = true);
 
 }  // namespace pc

@@ -30,14 +30,14 @@ void RecordFile::Open(const std::string& name, Where where) {
   length_ = file_.Length(where);
 }
 
-void RecordFile::Open(HostFile&& file, Where where) {
+void RecordFile::Open(HostFile&& file, Where) {
   file_ = std::move(file);
   AllocateBuffer();
-  length_ = file_.Length(where);
+  length_ = file_.IsRegular() ? file_.StatusAtOpen().size : 0;
 }
 
-void RecordFile::Create(const std::string& name, Where where) {
-  file_.Open(name, FileAccess::kCreate, where);
+void RecordFile::Create(const std::string& name, Where where, FileAccess access) {
+  file_.Open(name, access, where);
   AllocateBuffer();
   length_ = 0;
 }

@@ -25,7 +25,9 @@ class RecordFile {
   void Open(const std::string& name, Where where = Where::current());  // read-write access
   // A file that is open already (the existence probe's).
   void Open(HostFile&& file, Where where = Where::current());
-  void Create(const std::string& name, Where where = Where::current());  // new or emptied
+  // New or emptied (access kCreate, or kCreateLookedAt).
+  void Create(const std::string& name, Where where = Where::current(),
+              FileAccess access = FileAccess::kCreate);
   // A new, empty file that is already open (a temporary file).
   void Adopt(HostFile&& file);
   // Back to the first record of the file that is open, whatever its name leads to by now.

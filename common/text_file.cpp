@@ -40,7 +40,9 @@ bool TextReader::Refill(Where where) {
   CheckStop();
   bool first_block = end_ == 0 && next_ == 0;
   next_ = 0;
-  end_ = file_.Read(buffer_.get(), kBlockSize, where);
+  // A plain file gives a whole block unless it ends; anything else is read until it does.
+  end_ = file_.IsRegular() ? file_.ReadOnce(buffer_.get(), kBlockSize, where)
+                           : file_.Read(buffer_.get(), kBlockSize, where);
   // A block that is not full ends at the file's end (the read found nothing more).
   if (end_ < kBlockSize) physical_end_ = true;
   whole_file_buffered_ = first_block && physical_end_;

@@ -24,7 +24,8 @@ void CopyFile(Console& console, OverwriteAnswer& answer, RecordFile& input, cons
   input.Open(std::move(opened));
   std::string output_name = MakeOutputName(name, "txt");
   OutputFile output(output_name, input);
-  if (ConfirmOverwrite(console, output_name, kTxtUse, answer) == OverwriteDecision::kSkip) {
+  if (ConfirmOverwrite(console, output_name, kTxtUse, answer, output.MayExist()) ==
+      OverwriteDecision::kSkip) {
     input.Close();
     return;
   }

@@ -32,8 +32,8 @@ void ConvertFile(Console& console, OverwriteAnswer& answer, RecordFile& input,
   bool to_txt = kind == LineEndingKind::kCrLf;
   std::string output_name = MakeOutputName(name, to_txt ? "TXT" : "BAS");
   OutputFile output(output_name, input);
-  if (ConfirmOverwrite(console, output_name, to_txt ? kTxtUse : kBasUse, answer) ==
-      OverwriteDecision::kSkip) {
+  if (ConfirmOverwrite(console, output_name, to_txt ? kTxtUse : kBasUse, answer,
+                       output.MayExist()) == OverwriteDecision::kSkip) {
     input.Close();
     return;
   }

@@ -18,7 +18,7 @@ constexpr FileToolTexts kTexts{
 
 void ScanFile(Console& console, TextWriter& size_log, TextReader& file, const std::string& name,
               HostFile& opened) {
-  int64_t length = opened.Length(SourceSite::current());
+  int64_t length = opened.StatusAtOpen().size;
   file.Open(std::move(opened));
   console.WriteLine(name);
   console.FlushBeforeWorkOn(length);
