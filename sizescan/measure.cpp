@@ -49,27 +49,9 @@ int64_t NextExamined(const char* data, int64_t p, int64_t last, bool outside_quo
   return p;
 }
 
-}  // namespace
-
-std::string_view LineNumberText(std::string_view line) {
-  size_t limit = std::min(line.size(), kLineNumberTextLimit);
-  if (line.size() >= 8) {
-    // The first blank among the first eight characters, all eight looked at together.
-    uint64_t chunk;
-    std::memcpy(&chunk, line.data(), 8);
-    uint64_t blanks = chunk ^ 0x2020202020202020ull;
-    blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
-    size_t first = blanks ? static_cast<size_t>(std::countr_zero(blanks)) / 8 : 8;
-    return line.substr(0, std::min(first, limit));
-  }
-  size_t length = 0;
-  while (length < limit && line[length] != ' ') ++length;
-  return line.substr(0, length);
-}
-
-LineSize MeasureLine(std::string_view line) {
+// The size of a line from the end of its line-number text on.
+LineSize MeasureAfterNumber(std::string_view text) {
   const KeywordTable& keywords = Keywords();
-  std::string_view text = line.substr(LineNumberText(line).size());
   const int64_t length = static_cast<int64_t>(text.size());
   // The scan examines positions 1 to L - 1 (1-based); for L of 0, 1 or 2 only position 1.
   // Only a blank (a keyword may start there) or a double quote changes anything, so the
@@ -111,6 +93,28 @@ LineSize MeasureLine(std::string_view line) {
   return size;
 }
 
+}  // namespace
+
+std::string_view LineNumberText(std::string_view line) {
+  size_t limit = std::min(line.size(), kLineNumberTextLimit);
+  if (line.size() >= 8) {
+    // The first blank among the first eight characters, all eight looked at together.
+    uint64_t chunk;
+    std::memcpy(&chunk, line.data(), 8);
+    uint64_t blanks = chunk ^ 0x2020202020202020ull;
+    blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
+    size_t first = blanks ? static_cast<size_t>(std::countr_zero(blanks)) / 8 : 8;
+    return line.substr(0, std::min(first, limit));
+  }
+  size_t length = 0;
+  while (length < limit && line[length] != ' ') ++length;
+  return line.substr(0, length);
+}
+
+LineSize MeasureLine(std::string_view line) {
+  return MeasureAfterNumber(line.substr(LineNumberText(line).size()));
+}
+
 LineNumbers CollectLineNumbers(TextReader& file) {
   LineNumbers numbers;
   std::string scratch;
@@ -136,10 +140,10 @@ ProgramScan ScanProgram(TextReader& file) {
   file.ForEachLine(scratch, [&](std::string_view line) {
     std::string_view number = LineNumberText(line);
     if (scan.numbers.line_count == 0) scan.numbers.first.assign(number);
-    std::memcpy(last, number.data(), number.size());
+    for (size_t i = 0; i < number.size(); ++i) last[i] = number[i];
     last_length = number.size();
     ++scan.numbers.line_count;
-    LineSize size = MeasureLine(line);
+    LineSize size = MeasureAfterNumber(line.substr(number.size()));
     scan.size.program_size += size.bytes;
     scan.size.command_count += size.commands;
   });
