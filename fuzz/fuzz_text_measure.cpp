@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.Open("fuzz_text.in");
   std::string scratch;
   size_t index = 0;
+  int64_t want_bytes = 0, want_commands = 0;
   reader.ForEachLine(scratch, [&](std::string_view line) {
     fuzz::Require(index < want.size(), "more lines than the rules give");
     fuzz::Require(line == want[index], "a line differs from the rules");
@@ -23,9 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kolvar::LineSize literal = reference::MeasureLine(line);
     fuzz::Require(fast.bytes == literal.bytes && fast.commands == literal.commands,
                   "the measure differs from the literal rules");
+    want_bytes += literal.bytes;
+    want_commands += literal.commands;
     ++index;
   });
   fuzz::Require(index == want.size(), "fewer lines than the rules give");
+  // The one-pass scan of the whole file gives the same line numbers and totals.
+  reader.Rewind();
+  kolvar::ProgramScan scan = kolvar::ScanProgram(reader);
+  fuzz::Require(scan.size.program_size == want_bytes && scan.size.command_count == want_commands,
+                "the one-pass scan's totals differ");
+  fuzz::Require(scan.numbers.line_count == static_cast<int64_t>(want.size()),
+                "the one-pass scan's line count differs");
+  if (!want.empty()) {
+    fuzz::Require(scan.numbers.first == kolvar::LineNumberText(want.front()) &&
+                      scan.numbers.last == kolvar::LineNumberText(want.back()),
+                  "the one-pass scan's line numbers differ");
+  }
   reader.Close();
   return 0;
 }
