@@ -6,6 +6,7 @@
 #include "common/messages.hpp"
 #include "common/replacing_file.hpp"
 #include "common/run_error.hpp"
+#include "common/text_file.hpp"
 
 namespace pc {
 namespace {
@@ -86,25 +87,9 @@ int16_t ReadSpeed(Cursor& cursor) {
   while (!cursor.AtEnd() && static_cast<uint8_t>(cursor.Peek()) <= 32) {
     if (!cursor.TakeLineEnd()) cursor.Take();
   }
-  bool any = false, negative = false, digits = false, valid = true;
-  int32_t value = 0;
-  while (!cursor.AtEnd() && static_cast<uint8_t>(cursor.Peek()) > 32) {
-    char c = cursor.Take();
-    if (!any && (c == '+' || c == '-')) {
-      negative = c == '-';
-    } else if (c >= '0' && c <= '9') {
-      digits = true;
-      if (value <= 32768) value = value * 10 + (c - '0');
-    } else {
-      valid = false;
-    }
-    any = true;
-  }
-  if (!any) return 0;
-  if (!valid || !digits) ThrowRunError(kErrInvalidNumber);
-  if (negative) value = -value;
-  if (value < -32768 || value > 32767) ThrowRunError(kErrInvalidNumber);
-  return static_cast<int16_t>(value);
+  IntegerRun run;
+  while (!cursor.AtEnd() && static_cast<uint8_t>(cursor.Peek()) > 32) run.Add(cursor.Take());
+  return run.Value();
 }
 
 // A whole decimal number within its range, or "none" where that is allowed (nullopt).

@@ -34,6 +34,12 @@ struct Settings {
   int receive_idle_s = 10;                  // seconds without a byte that end a file; 0: never
 };
 
+// The port character read as a decimal number, minus 1: the port index the status is asked
+// with (-1 for a character that is no digit).
+inline int PortIndexOf(char port_character) {
+  return port_character >= '0' && port_character <= '9' ? port_character - '0' - 1 : -1;
+}
+
 // Creates "varnel.ini" with "1" and "1200", each line ended by CR LF, through a temporary file
 // (nothing is left when that fails). Something of that name that is no readable plain file is
 // not replaced: the run stops with the error of opening it.

@@ -101,28 +101,19 @@ char TextReader::ReadChar(Where where) {
   return static_cast<char>(buffer_[next_++]);
 }
 
+int16_t IntegerRun::Value(SourceSite where) const {
+  if (!any_) return 0;
+  if (!valid_ || !digits_) ThrowRunError(kErrInvalidNumber, where);
+  int32_t value = negative_ ? -value_ : value_;
+  if (value < -32768 || value > 32767) ThrowRunError(kErrInvalidNumber, where);
+  return static_cast<int16_t>(value);
+}
+
 int TextReader::ReadInteger(Where where) {
   while (!AtEnd(where) && buffer_[next_] <= 32) ++next_;
-  // The run of characters above 32, judged as it is read, however long it is.
-  bool any = false, negative = false, digits = false, valid = true;
-  int32_t value = 0;
-  while (!AtEnd(where) && buffer_[next_] > 32) {
-    char c = static_cast<char>(buffer_[next_++]);
-    if (!any && (c == '+' || c == '-')) {
-      negative = c == '-';
-    } else if (c >= '0' && c <= '9') {
-      digits = true;
-      if (value <= 32768) value = value * 10 + (c - '0');
-    } else {
-      valid = false;
-    }
-    any = true;
-  }
-  if (!any) return 0;
-  if (!valid || !digits) ThrowRunError(kErrInvalidNumber, where);
-  if (negative) value = -value;
-  if (value < -32768 || value > 32767) ThrowRunError(kErrInvalidNumber, where);
-  return value;
+  IntegerRun run;
+  while (!AtEnd(where) && buffer_[next_] > 32) run.Add(static_cast<char>(buffer_[next_++]));
+  return run.Value(where);
 }
 
 TextWriter::~TextWriter() {

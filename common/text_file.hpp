@@ -16,6 +16,29 @@ namespace pc {
 
 inline constexpr size_t kTextLineLimit = 255;  // characters of a line that are kept
 
+// A run of characters above code 32 judged as a signed 16-bit decimal number as it is read,
+// however long it is: a sign first, then digits.
+class IntegerRun {
+ public:
+  void Add(char c) {
+    if (!any_ && (c == '+' || c == '-')) {
+      negative_ = c == '-';
+    } else if (c >= '0' && c <= '9') {
+      digits_ = true;
+      if (value_ <= 32768) value_ = value_ * 10 + (c - '0');
+    } else {
+      valid_ = false;
+    }
+    any_ = true;
+  }
+  // 0 for no run; a bad one, or one out of range, is run-time error 106.
+  int16_t Value(SourceSite where = SourceSite::current()) const;
+
+ private:
+  bool any_ = false, negative_ = false, digits_ = false, valid_ = true;
+  int32_t value_ = 0;
+};
+
 class TextReader {
  public:
   using Where = SourceSite;

@@ -25,11 +25,6 @@ constexpr int64_t kBytesPerDot = 1024;
 // flow calls the hardware); resting longer between looks costs less processor.
 constexpr std::chrono::microseconds kRest{5000};
 
-// The port character read as a decimal number, minus 1 (-1 for a character that is no digit).
-int PortIndexOf(char port_character) {
-  return port_character >= '0' && port_character <= '9' ? port_character - '0' - 1 : -1;
-}
-
 // Line errors as the status word shows them (LSR in its high byte, cleared when read).
 struct Damage {
   int64_t bytes = 0, framing = 0, parity = 0, overrun = 0;

@@ -25,11 +25,6 @@ constexpr FileToolTexts kTexts{
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
 
-// The port character read as a decimal number, minus 1 (-1 for a character that is no digit).
-int PortIndexOf(char port_character) {
-  return port_character >= '0' && port_character <= '9' ? port_character - '0' - 1 : -1;
-}
-
 // How the bytes go out: the handshake that lets each one go, and the pauses after it.
 class Pacer {
  public:

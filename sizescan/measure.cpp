@@ -115,26 +115,10 @@ LineSize MeasureLine(std::string_view line) {
   return MeasureAfterNumber(line.substr(LineNumberText(line).size()));
 }
 
-LineNumbers CollectLineNumbers(TextReader& file) {
-  LineNumbers numbers;
-  std::string scratch;
-  // The last line's number text, kept in a fixed cell: no string work per line.
-  char last[kLineNumberTextLimit];
-  size_t last_length = 0;
-  file.ForEachLine(scratch, [&](std::string_view line) {
-    std::string_view number = LineNumberText(line);
-    if (numbers.line_count == 0) numbers.first.assign(number);
-    std::memcpy(last, number.data(), number.size());
-    last_length = number.size();
-    ++numbers.line_count;
-  });
-  numbers.last.assign(last, last_length);
-  return numbers;
-}
-
 ProgramScan ScanProgram(TextReader& file) {
   ProgramScan scan;
   std::string scratch;
+  // The last line's number text, kept in a fixed cell: no string work per line.
   char last[kLineNumberTextLimit];
   size_t last_length = 0;
   file.ForEachLine(scratch, [&](std::string_view line) {
@@ -149,17 +133,6 @@ ProgramScan ScanProgram(TextReader& file) {
   });
   scan.numbers.last.assign(last, last_length);
   return scan;
-}
-
-FileSize MeasureFile(TextReader& file) {
-  FileSize total;
-  std::string scratch;
-  file.ForEachLine(scratch, [&](std::string_view line) {
-    LineSize size = MeasureLine(line);
-    total.program_size += size.bytes;
-    total.command_count += size.commands;
-  });
-  return total;
 }
 
 }  // namespace pc::kolvar

@@ -23,29 +23,25 @@ struct LineSize {
 // The size on the PC-1360 of one line as the text file reader gives it.
 LineSize MeasureLine(std::string_view line);
 
+// The line-number texts of the first and the last line.
 struct LineNumbers {
   std::string first;  // of the file's first line
   std::string last;   // of its last line
   int64_t line_count = 0;
 };
 
-// First pass: the line-number texts of the first and the last line.
-LineNumbers CollectLineNumbers(TextReader& file);
-
+// The whole program's size and keyword count.
 struct FileSize {
   int64_t program_size = 0;
   int64_t command_count = 0;
 };
-
-// Second pass: the whole program's size and keyword count.
-FileSize MeasureFile(TextReader& file);
 
 struct ProgramScan {
   LineNumbers numbers;
   FileSize size;
 };
 
-// Both passes at once, over one reading of the file.
+// Both, in one pass over one reading of the file.
 ProgramScan ScanProgram(TextReader& file);
 
 }  // namespace pc::kolvar
