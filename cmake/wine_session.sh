@@ -17,13 +17,14 @@ case "$action" in
       /d "$build/wine-com1" /f </dev/null >/dev/null 2>&1
     # The mapping takes effect in a new wine session. Its background services start now,
     # with no output of a test's to hold open.
-    wineserver -k || true
-    wineserver -w || true
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
     wineserver -p
     /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
     ;;
   stop)
-    wineserver -k || true
-    wineserver -w || true
+    # A server that is stopped lists what it still held; that is no news.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
     ;;
 esac
