@@ -124,8 +124,17 @@ ProgramScan ScanProgram(TextReader& file) {
   file.ForEachLine(scratch, [&](std::string_view line) {
     std::string_view number = LineNumberText(line);
     if (scan.numbers.line_count == 0) scan.numbers.first.assign(number);
-    for (size_t i = 0; i < number.size(); ++i) last[i] = number[i];
-    last_length = number.size();
+    // At most seven characters, copied in two overlapping words (no loop, no call).
+    size_t n = number.size();
+    if (n >= 4) {
+      std::memcpy(last, number.data(), 4);
+      std::memcpy(last + n - 4, number.data() + n - 4, 4);
+    } else if (n > 0) {
+      last[0] = number[0];
+      last[n / 2] = number[n / 2];
+      last[n - 1] = number[n - 1];
+    }
+    last_length = n;
     ++scan.numbers.line_count;
     LineSize size = MeasureAfterNumber(line.substr(number.size()));
     scan.size.program_size += size.bytes;
