@@ -171,7 +171,7 @@ std::optional<uint8_t> ComDriver::ComTake(int p) {
   if (rts_held_off_[p] && port.RxCount <= RtsResumeLevel) {
     SetBits(ComPortBase(p) + kMcr, kMcrRts);
     rts_held_off_[p] = false;
-  dropped_[p] = 0;
+    dropped_[p] = 0;
   }
   hardware_.PortOut(kPicMask, mask);
   return byte;

@@ -87,7 +87,8 @@ void HostLine::NoteFailure(int error) {
   if (s.failed || !SerialDevice::IsGone(error)) return;
   s.failed = true;
   s.pending = false;
-  SayOnStandardError(port_name_ + ": " + device_path_ + " stopped working: " + SerialDevice::ErrorText(error));
+  SayOnStandardError(port_name_ + ": " + device_path_ +
+                     " stopped working: " + SerialDevice::ErrorText(error));
 }
 
 bool HostLine::Working() {
@@ -100,11 +101,13 @@ bool HostLine::Attach() {
   s.attempted = true;
   if (int error = device_.Open(device_path_)) {
     device_.Close();
-    SayOnStandardError(port_name_ + ": cannot open " + device_path_ + ": " + SerialDevice::ErrorText(error));
+    SayOnStandardError(port_name_ + ": cannot open " + device_path_ + ": " +
+                       SerialDevice::ErrorText(error));
     return false;
   }
   if (!device_.HasModemLines())
-    SayOnStandardError(port_name_ + ": " + device_path_ + " has no modem lines; CTS and DCD are taken as on");
+    SayOnStandardError(port_name_ + ": " + device_path_ +
+                       " has no modem lines; CTS and DCD are taken as on");
   s.counters = device_.ReadCounts(&s.counts);
   return true;
 }
@@ -304,7 +307,7 @@ void HostLine::Release() {
     DrainBounded();  // the last bytes leave at their own speed
     if (int error = device_.Restore())
       SayOnStandardError(port_name_ + ": cannot give " + device_path_ +
-          " its settings back: " + SerialDevice::ErrorText(error));
+                         " its settings back: " + SerialDevice::ErrorText(error));
   }
   device_.Close();
 }
