@@ -93,9 +93,8 @@ LineSize MeasureAfterNumber(std::string_view text) {
   return size;
 }
 
-}  // namespace
-
-std::string_view LineNumberText(std::string_view line) {
+// LineNumberText, inline for the one-pass scan, which asks it for every line.
+inline std::string_view NumberTextOf(std::string_view line) {
   size_t limit = std::min(line.size(), kLineNumberTextLimit);
   if (line.size() >= 8) {
     // The first blank among the first eight characters, all eight looked at together.
@@ -111,6 +110,12 @@ std::string_view LineNumberText(std::string_view line) {
   return line.substr(0, length);
 }
 
+}  // namespace
+
+std::string_view LineNumberText(std::string_view line) {
+  return NumberTextOf(line);
+}
+
 LineSize MeasureLine(std::string_view line) {
   return MeasureAfterNumber(line.substr(LineNumberText(line).size()));
 }
@@ -122,7 +127,7 @@ ProgramScan ScanProgram(TextReader& file) {
   char last[kLineNumberTextLimit];
   size_t last_length = 0;
   file.ForEachLine(scratch, [&](std::string_view line) {
-    std::string_view number = LineNumberText(line);
+    std::string_view number = NumberTextOf(line);
     if (scan.numbers.line_count == 0) scan.numbers.first.assign(number);
     // At most seven characters, copied in two overlapping words (no loop, no call).
     size_t n = number.size();
