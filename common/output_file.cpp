@@ -18,7 +18,7 @@ void OutputFile::Create(Where where) {
   }
   HostFile temporary = replacement_.Begin(name_, where);
   replacement_.KeepOwnerAndMode(temporary, input_status_, where);
-  records_.Adopt(std::move(temporary));
+  records_.Open(std::move(temporary));
 }
 
 void OutputFile::Close(bool complete, Where where) {

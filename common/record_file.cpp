@@ -42,12 +42,6 @@ void RecordFile::Create(const std::string& name, Where where, FileAccess access)
   length_ = 0;
 }
 
-void RecordFile::Adopt(HostFile&& file) {
-  file_ = std::move(file);
-  AllocateBuffer();
-  length_ = 0;
-}
-
 void RecordFile::Rewind(Where where) {
   Flush(where);
   // A file that the buffer holds whole is not read again.

@@ -23,13 +23,11 @@ class RecordFile {
   ~RecordFile();  // flushes what was written, then closes
 
   void Open(const std::string& name, Where where = Where::current());  // read-write access
-  // A file that is open already (the existence probe's).
+  // A file that is open already: the existence probe's, or a new temporary file.
   void Open(HostFile&& file, Where where = Where::current());
   // New or emptied (access kCreate, or kCreateLookedAt).
   void Create(const std::string& name, Where where = Where::current(),
               FileAccess access = FileAccess::kCreate);
-  // A new, empty file that is already open (a temporary file).
-  void Adopt(HostFile&& file);
   // Back to the first record of the file that is open, whatever its name leads to by now.
   void Rewind(Where where = Where::current());
 

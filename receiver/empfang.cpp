@@ -76,7 +76,7 @@ class Receiver {
     HostFile temporary = replacement.Begin(name, SourceSite::current());
     if (existing) replacement.KeepOwnerAndMode(temporary, *existing, SourceSite::current());
     RecordFile file;
-    file.Adopt(std::move(temporary));
+    file.Open(std::move(temporary));
     int64_t bytes = 0, lines = 0;
     Ending ending = Ending::kEndOfFile;
     for (std::optional<uint8_t> byte = first;; byte = Next(/*idle_ends=*/true)) {
