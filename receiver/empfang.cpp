@@ -8,6 +8,7 @@
 #include "common/replacing_file.hpp"
 #include "common/run_error.hpp"
 #include "common/settings_file.hpp"
+#include "common/written_dots.hpp"
 #include "serial/com_driver.hpp"
 #include "serial/uart_registers.hpp"
 
@@ -77,6 +78,7 @@ class Receiver {
     if (existing) replacement.KeepOwnerAndMode(temporary, *existing, SourceSite::current());
     RecordFile file;
     file.Open(std::move(temporary));
+    WrittenDots dots(console_, file);
     int64_t bytes = 0, lines = 0;
     Ending ending = Ending::kEndOfFile;
     for (std::optional<uint8_t> byte = first;; byte = Next(/*idle_ends=*/true)) {
@@ -88,11 +90,9 @@ class Receiver {
       file.WriteRecord(*byte);
       ++bytes;
       if (*byte == kCr) ++lines;
-      if (bytes % kBytesPerDot == 0) {
-        file.Flush();  // a dot stands for bytes that are written
-        console_.WriteText(".");
-      }
+      if (bytes % kBytesPerDot == 0) dots.Add();
     }
+    dots.Show();
     file.Close();
     replacement.Commit(existing, SourceSite::current());
     console_.WriteLine(Text() << "fertig. " << bytes << " bytes, " << lines << " lines.");
