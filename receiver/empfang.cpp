@@ -10,6 +10,7 @@
 #include "common/settings_file.hpp"
 #include "common/written_dots.hpp"
 #include "serial/com_driver.hpp"
+#include "serial/readiness.hpp"
 #include "serial/uart_registers.hpp"
 
 namespace pc::empfang {
@@ -31,8 +32,8 @@ struct Damage {
   int64_t bytes = 0, framing = 0, parity = 0, overrun = 0;
 
   void Note(uint16_t status) {
+    if (status & serial::kStatusNoHardware) return;  // no hardware answers
     uint8_t line_status = static_cast<uint8_t>(status >> 8);
-    if (line_status == 0xFF) return;  // no hardware answers
     bool framing_error = line_status & serial::uart::kLsrFe;
     bool parity_error = line_status & serial::uart::kLsrPe;
     bool overrun_error = line_status & serial::uart::kLsrOe;

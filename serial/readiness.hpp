@@ -5,6 +5,7 @@
 // so it costs no processor and still notices a key at once.
 #include "common/console.hpp"
 #include "serial/pc_hardware.hpp"
+#include "serial/uart_registers.hpp"
 
 namespace pc::serial {
 
@@ -26,13 +27,13 @@ inline uint16_t WaitUntilReady(Console& console, PcHardware& hardware, int port_
                    [](uint16_t status) { return status == PortReady; });
 }
 
-// The status word's bit for an empty transmit holding register (LSR bit 5 in the high byte):
-// off while the device takes no more bytes.
-inline constexpr uint16_t kStatusHoldingEmpty = 0x2000;
+// Bits of the status word: LSR in the high byte, MSR in the low one.
+// An empty transmit holding register: off while the device takes no more bytes.
+inline constexpr uint16_t kStatusHoldingEmpty = uart::kLsrThre << 8;
 // Both transmitter bits (THRE and TEMT): nothing is left to send.
-inline constexpr uint16_t kStatusTransmitterEmpty = 0x6000;
+inline constexpr uint16_t kStatusTransmitterEmpty = (uart::kLsrThre | uart::kLsrTemt) << 8;
 // LSR bit 7, never set by an 8250: a port that reads all ones is no hardware at all.
-inline constexpr uint16_t kStatusNoHardware = 0x8000;
-inline constexpr uint16_t kStatusCts = 0x0010;
+inline constexpr uint16_t kStatusNoHardware = uart::kLsrNeverSet << 8;
+inline constexpr uint16_t kStatusCts = uart::kMsrCts;
 
 }  // namespace pc::serial
