@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <tuple>
 
 #include "serial/com_driver.hpp"
 #include "serial/scripted_line.hpp"
@@ -20,16 +21,26 @@ namespace {
 
 using testing::PtyPair;
 
+// COM1 on a host device (COM2 a scripted line nobody touches), opened by the driver at 8N1.
+struct HostCom1 {
+  HostCom1(const std::string& device, int16_t speed) : com1("COM1", device) {
+    driver.ComDriverInit();
+    driver.ComOpen('1', speed, 1, 8, 'N');
+  }
+  auto Parts() { return std::tie(com1, pc, driver); }
+
+  HostLine com1;
+  ManualClock clock;
+  ScriptedLine com2{clock};
+  VirtualPc pc{com1, com2};
+  ComDriver driver{pc};
+};
+
 TEST(HostLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
   PtyPair pty;
   {
-    HostLine com1("COM1", pty.device_name);
-    ManualClock clock;
-    ScriptedLine com2(clock);
-    VirtualPc pc(com1, com2);
-    ComDriver driver(pc);
-    driver.ComDriverInit();
-    driver.ComOpen('1', 1200, 1, 8, 'N');
+    HostCom1 rig(pty.device_name, 1200);
+    auto [com1, pc, driver] = rig.Parts();
     EXPECT_FALSE(com1.HasModemLines());
 
     termios during{};
@@ -64,13 +75,8 @@ extern "C" void IgnoreAlarm(int) {}
 TEST(HostLine, FullDeviceQueueNeverBlocksAndIsGivenBackUnderSignals) {
   PtyPair pty;  // nobody reads the far end: the device's queue fills up
   {
-    HostLine com1("COM1", pty.device_name);
-    ManualClock clock;
-    ScriptedLine com2(clock);
-    VirtualPc pc(com1, com2);
-    ComDriver driver(pc);
-    driver.ComDriverInit();
-    driver.ComOpen('1', 9600, 1, 8, 'N');
+    HostCom1 rig(pty.device_name, 9600);
+    auto [com1, pc, driver] = rig.Parts();
     driver.ActivePort = 0;
     // Bytes go until the transmitter shows that it can take no more; no call waits.
     int sent = 0;
@@ -96,13 +102,8 @@ TEST(HostLine, FullDeviceQueueNeverBlocksAndIsGivenBackUnderSignals) {
 
 TEST(HostLine, FarEndClosedIsSaidOnceAndTheLineIsAbsentFromThen) {
   PtyPair pty;
-  HostLine com1("COM1", pty.device_name);
-  ManualClock clock;
-  ScriptedLine com2(clock);
-  VirtualPc pc(com1, com2);
-  ComDriver driver(pc);
-  driver.ComDriverInit();
-  driver.ComOpen('1', 9600, 1, 8, 'N');
+  HostCom1 rig(pty.device_name, 9600);
+  auto [com1, pc, driver] = rig.Parts();
   EXPECT_EQ(pc.ComLineStatus(0), PortReady);
   ::close(pty.controller);
   pty.controller = -1;
@@ -119,13 +120,8 @@ TEST(HostLine, FarEndClosedIsSaidOnceAndTheLineIsAbsentFromThen) {
 }
 
 TEST(HostLine, DeviceThatCannotBeOpenedIsAbsentHardware) {
-  HostLine com1("COM1", "/nonexistent/ttyS9");
-  ManualClock clock;
-  ScriptedLine com2(clock);
-  VirtualPc pc(com1, com2);
-  ComDriver driver(pc);
-  driver.ComDriverInit();
-  driver.ComOpen('1', 1200, 1, 8, 'N');
+  HostCom1 rig("/nonexistent/ttyS9", 1200);
+  auto [com1, pc, driver] = rig.Parts();
   EXPECT_EQ(pc.PortIn(0x3FD), 0xFF);
   EXPECT_EQ(pc.ComLineStatus(0), 0xFFFF);
 }
