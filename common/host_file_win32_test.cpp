@@ -36,9 +36,7 @@ TEST(HostFileWin32, HardLinksAndOtherCaseNamesAreTheSameFile) {
   EXPECT_NE(run.screen.find("Overwriting prog.BAS...."), std::string::npos) << run.screen;
   EXPECT_EQ(ReadFile("prog.bas"), "10 A\r\n");
   EXPECT_EQ(ReadFile("link.bas"), "10 A\n");
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
-  EXPECT_EQ(entries, 2u);  // prog.bas and link.bas, no temporary file
+  EXPECT_EQ(testing::EntriesIn(dir.Path()), 2u);  // prog.bas and link.bas, no temporary file
 }
 
 TEST(HostFileWin32, DeviceNamesAreNeverOpenedAsFiles) {

@@ -13,6 +13,7 @@
 namespace pc::brisko {
 namespace {
 
+using testing::EntriesIn;
 using testing::ReadFile;
 using testing::ScriptedConsole;
 using testing::TempDir;
@@ -20,12 +21,6 @@ using testing::WriteFile;
 
 testing::ToolRun RunBriskoWith(std::vector<std::string> arguments, std::string_view answers = {}) {
   return testing::RunInProcess(RunBrisko, std::move(arguments), answers);
-}
-
-size_t EntriesIn(const TempDir& dir) {
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
-  return entries;
 }
 
 TEST(Brisko, OutputThatIsTheInputItself) {
@@ -48,7 +43,7 @@ TEST(Brisko, OutputThatIsTheInputItself) {
   ASSERT_EQ(::stat("PROG.BAS", &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   // No temporary file is left behind.
-  EXPECT_EQ(EntriesIn(dir), 2u);
+  EXPECT_EQ(EntriesIn(dir.Path()), 2u);
 }
 
 TEST(Brisko, FullDiskStopsWith101AndLeavesTheInput) {
@@ -86,7 +81,7 @@ TEST(Brisko, InPlaceTargetSavedByAnotherProgramDuringTheQuestionIsKept) {
     EXPECT_EQ(GuardedRun(console, [&] { return RunBrisko(tool); }), 5) << by_rename;
     EXPECT_NE(console.Screen().find("Runtime error 005 at "), std::string::npos);
     EXPECT_EQ(ReadFile("PROG.BAS"), by_rename ? "10 NEW\n" : "10 NEWER AND LONGER\n");
-    EXPECT_EQ(EntriesIn(dir), 1u);  // the temporary file is gone
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);  // the temporary file is gone
   }
 }
 
@@ -109,7 +104,7 @@ TEST(Brisko, InPlaceKeepsOwnerGroupAndModeAndTakesLongNames) {
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
   }
-  EXPECT_EQ(EntriesIn(dir), 1u);
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
 TEST(Brisko, OutputThatIsAPipeIsRefused) {

@@ -14,6 +14,7 @@ namespace pc::empfang {
 namespace {
 
 using serial::PocketMode;
+using testing::EntriesIn;
 using testing::Exists;
 using testing::ReadFile;
 using testing::TempDir;
@@ -34,12 +35,6 @@ std::string Program(int lines) {
   return program;
 }
 
-size_t EntriesIn(const TempDir& dir) {
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
-  return entries;
-}
-
 TEST(Empfang, ReceivesAProgramExactlyUpToItsEndOfFileByte) {
   TempDir dir;
   const std::string program = Program(60);  // 1,300 bytes: one dot
@@ -55,7 +50,7 @@ TEST(Empfang, ReceivesAProgramExactlyUpToItsEndOfFileByte) {
   EXPECT_EQ(rig.exit_code, 0);
   EXPECT_EQ(ReadFile("BACKUP.BAS"), program);
   EXPECT_EQ(ReadFile("varnel.ini"), "1\r\n1200\r\n");
-  EXPECT_EQ(EntriesIn(dir), 2u);  // no temporary file left
+  EXPECT_EQ(EntriesIn(dir.Path()), 2u);  // no temporary file left
 }
 
 TEST(Empfang, WhatFollowsTheEndOfFileByteIsTheNextFile) {
@@ -153,7 +148,7 @@ TEST(Empfang, OverwriteAnswersAndTheOldFileStaysUntilTheNewOneIsComplete) {
     rig.Run({"P.BAS"}, "y");
     EXPECT_EQ(rig.exit_code, 255);
     EXPECT_EQ(ReadFile("P.BAS"), "10 NEW\r");
-    EXPECT_EQ(EntriesIn(dir), 2u);  // P.BAS and varnel.ini: no temporary file
+    EXPECT_EQ(EntriesIn(dir.Path()), 2u);  // P.BAS and varnel.ini: no temporary file
   }
 }
 

@@ -88,9 +88,7 @@ TEST(ConverterBinaries, InPlaceFileOfAnotherUserIsNotTakenOver) {
   struct stat info {};
   ASSERT_EQ(::stat("p.BAS", &info), 0);
   EXPECT_EQ(info.st_uid, 0u);
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(".")) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(EntriesIn("."), 1u);
 }
 
 }  // namespace

@@ -23,11 +23,6 @@ const std::string kVarnel = PC_VARNEL;
 const std::string kHarlix = PC_HARLIX;
 const std::string kEmpfang = PC_EMPFANG;
 
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag;
-}
-
 std::vector<std::string> Entries() {
   std::vector<std::string> names;
   for (auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path());
@@ -68,7 +63,7 @@ TEST(ExitPaths, CtrlBackslashUnwindsLikeSigtermInEveryProgram) {
     ASSERT_TRUE(run.WaitFor(c.wait_for)) << run.Output();
     run.Send("\x1c");  // Ctrl-\ .
     EXPECT_EQ(run.Wait(), 128 + SIGQUIT) << c.argv[0];
-    EXPECT_TRUE(SameSettings(run.Attributes(), before)) << c.argv[0];
+    EXPECT_TRUE(SameTerminalSettings(run.Attributes(), before)) << c.argv[0];
   }
   EXPECT_TRUE(com1.DeviceSettingsAsBefore());
   EXPECT_EQ(std::filesystem::file_size("LONG.BAS"), 4ull << 30);

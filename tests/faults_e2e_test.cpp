@@ -21,11 +21,6 @@ const std::string kKolvar = PC_KOLVAR;
 const std::string kBrisko = PC_BRISKO;
 const std::string kOmblet = PC_OMBLET;
 
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag;
-}
-
 uint64_t FreeBytesHere() {
   struct statvfs info {};
   if (::statvfs(".", &info) != 0) return 0;
@@ -116,7 +111,7 @@ TEST(Faults, SignalsInTheLongLoopsCloseTheOutputAndRestoreTheTerminal) {
       }
       int code = run.Wait();
       EXPECT_EQ(code, signal_number == SIGINT ? 255 : 128 + signal_number) << program;
-      EXPECT_TRUE(SameSettings(run.Attributes(), before)) << program;
+      EXPECT_TRUE(SameTerminalSettings(run.Attributes(), before)) << program;
       if (signal_number == SIGINT) {
         EXPECT_NE(run.Output().find("^C\r\n"), std::string::npos);
       }
@@ -142,10 +137,11 @@ TEST(Faults, CtrlZAndFgLeaveTheTerminalUsable) {
   ASSERT_TRUE(kolvar.WaitFor("Enter file: "));
   kolvar.Signal(SIGTSTP);
   // Stopped: the terminal is as the shell wants it.
-  for (int i = 0; i < 200 && !SameSettings(kolvar.Attributes(), before); ++i) ::usleep(5000);
-  EXPECT_TRUE(SameSettings(kolvar.Attributes(), before));
+  for (int i = 0; i < 200 && !SameTerminalSettings(kolvar.Attributes(), before); ++i)
+    ::usleep(5000);
+  EXPECT_TRUE(SameTerminalSettings(kolvar.Attributes(), before));
   kolvar.Signal(SIGCONT);
-  for (int i = 0; i < 200 && SameSettings(kolvar.Attributes(), before); ++i) ::usleep(5000);
+  for (int i = 0; i < 200 && SameTerminalSettings(kolvar.Attributes(), before); ++i) ::usleep(5000);
   EXPECT_EQ(kolvar.Attributes().c_lflag & ICANON, 0u);  // raw keys again
   kolvar.Send("A.BAS\r");
   EXPECT_EQ(kolvar.Wait(), 0);

@@ -54,6 +54,12 @@ class PtyProcess {
   std::string output_;
 };
 
+// Whether a terminal's settings are the same (what a program must give back).
+inline bool SameTerminalSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag;
+}
+
 // Runs to the end with the given keys typed at once; returns the exit code.
 int RunInPty(const std::vector<std::string>& argv, std::string_view keys, std::string* output,
              const std::vector<std::string>& environment = {}, bool as_unprivileged = false);

@@ -189,9 +189,7 @@ TEST(SerialBinaries, EmpfangKeyAndCtrlCGiveTerminalAndDeviceBack) {
   EXPECT_EQ(empfang.Attributes().c_lflag, before.c_lflag);
   EXPECT_TRUE(com1.DeviceSettingsAsBefore());
   EXPECT_EQ(ReadFile("OLD.BAS"), "old");
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(".")) ++entries;
-  EXPECT_EQ(entries, 2u);  // OLD.BAS and varnel.ini: no temporary file
+  EXPECT_EQ(EntriesIn("."), 2u);  // OLD.BAS and varnel.ini: no temporary file
 }
 
 // Root may write a read-only file, so this runs as an unprivileged user.

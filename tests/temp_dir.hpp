@@ -24,5 +24,7 @@ class TempDir {
 void WriteFile(const std::string& name, std::string_view bytes);
 std::string ReadFile(const std::string& name);
 bool Exists(const std::string& name);
+// How many entries a folder holds (a temporary file left behind is one too many).
+size_t EntriesIn(const std::filesystem::path& folder);
 
 }  // namespace pc::testing
