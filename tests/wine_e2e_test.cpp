@@ -4,12 +4,17 @@
 // skipped otherwise.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -28,42 +33,106 @@ std::string WindowsBuild() {
 
 struct Captured {
   int exit_code = -1;
+  bool timed_out = false;
   std::string output;
 };
 
-// Runs argv in dir with standard input from a file of keys and standard output (and error)
-// through a pipe, as a script would.
-Captured RunCaptured(const std::vector<std::string>& argv, const fs::path& dir,
-                     const std::string& keys) {
-  fs::path key_file = dir / ".keys";
-  WriteFile(key_file.string(), keys);
+// The environment of every wine child: the caller's, with the prefix of this build and both
+// COM variables set (never inherited): COM1 the prefix's port that leads to the test's link,
+// COM2 a path that does not exist, so that no run can reach a serial device of this machine.
+std::vector<std::string> WineEnvironment(const std::string& build) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text = *entry;
+    if (text.starts_with("COM1=") || text.starts_with("COM2=") || text.starts_with("WINEPREFIX="))
+      continue;
+    environment.emplace_back(text);
+  }
+  std::string missing = "Z:" + build + "/wine-no-port";
+  std::replace(missing.begin(), missing.end(), '/', '\\');
+  environment.push_back("WINEPREFIX=" + build + "/wine-prefix");
+  environment.push_back("COM1=COM1");
+  environment.push_back("COM2=" + missing);
+  return environment;
+}
+
+// A program started in dir in a process group of its own, with standard input from in_fd,
+// standard output and error through a pipe, and the given environment.
+struct Child {
+  pid_t pid = -1;
+  int output = -1;
+};
+
+Child Start(const std::vector<std::string>& argv, const fs::path& dir, int in_fd,
+            const std::vector<std::string>& environment) {
   int out[2];
   if (::pipe(out) != 0) return {};
   pid_t pid = ::fork();
   if (pid == 0) {
+    ::setpgid(0, 0);
     ::close(out[0]);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int in = ::open(key_file.c_str(), O_RDONLY);
-    ::dup2(in, 0);
+    ::dup2(in_fd, 0);
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
-    std::vector<char*> args;
+    std::vector<char*> args, env;
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
     args.push_back(nullptr);
-    ::execv(args[0], args.data());
+    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    ::execve(args[0], args.data(), env.data());
     ::_exit(127);
   }
   ::close(out[1]);
+  ::setpgid(pid, pid);
+  return {pid, out[0]};
+}
+
+// Gathers the child's output until it ends or the time limit has passed; a child still
+// running then is killed with its process group, and the result says so.
+Captured Finish(Child child, std::chrono::seconds limit) {
   Captured result;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      ::kill(-child.pid, SIGKILL);
+      break;
+    }
+    pollfd ready{child.output, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    ssize_t got = ::read(child.output, buffer, sizeof buffer);
+    if (got <= 0) break;
     result.output.append(buffer, static_cast<size_t>(got));
-  ::close(out[0]);
+  }
+  ::close(child.output);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(child.pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+constexpr std::chrono::seconds kWineRunLimit{60};
+
+// Runs argv in dir with standard input from a file of keys and standard output (and error)
+// through a pipe, as a script would, within the time limit.
+Captured RunCaptured(const std::vector<std::string>& argv, const fs::path& dir,
+                     const std::string& keys, const std::vector<std::string>& environment) {
+  fs::path key_file = dir / ".keys";
+  WriteFile(key_file.string(), keys);
+  int in = ::open(key_file.c_str(), O_RDONLY | O_CLOEXEC);
+  Captured result = Finish(Start(argv, dir, in, environment), kWineRunLimit);
+  ::close(in);
   fs::remove(key_file);
   return result;
+}
+
+// What a run that did not end in time showed, for the failure message.
+std::string Showed(const Captured& run) {
+  return run.timed_out ? "ended after the time limit; it showed: " + run.output : run.output;
 }
 
 // The screen as compared: host line ends as LF, run-time error sites masked (they name the
@@ -128,6 +197,7 @@ TEST(Wine, ProgramsGiveTheSameResultsAsOnLinux) {
       {"kolvar", PC_KOLVAR}, {"brisko", PC_BRISKO}, {"omblet", PC_OMBLET}};
   const std::map<std::string, std::string> folders = {
       {"kolvar", "sizescan"}, {"brisko", "lineconv"}, {"omblet", "crstrip"}};
+  const std::vector<std::string> environment = WineEnvironment(build);
   int number = 0;
   for (const Case& c : cases) {
     fs::path linux_dir = dir.Path() / ("linux" + std::to_string(number));
@@ -142,9 +212,10 @@ TEST(Wine, ProgramsGiveTheSameResultsAsOnLinux) {
       linux_argv.push_back(argument);
       wine_argv.push_back(argument);
     }
-    Captured on_linux = RunCaptured(linux_argv, linux_dir, c.keys);
-    Captured on_wine = RunCaptured(wine_argv, wine_dir, c.keys);
+    Captured on_linux = RunCaptured(linux_argv, linux_dir, c.keys, environment);
+    Captured on_wine = RunCaptured(wine_argv, wine_dir, c.keys, environment);
     std::string what = c.program + " case " + std::to_string(number);
+    ASSERT_FALSE(on_wine.timed_out) << what << ": " << Showed(on_wine);
     EXPECT_EQ(on_wine.exit_code, on_linux.exit_code) << what;
     EXPECT_EQ(Comparable(on_wine.output), Comparable(on_linux.output)) << what;
     EXPECT_EQ(FilesIn(wine_dir), FilesIn(linux_dir)) << what;
@@ -166,16 +237,10 @@ TEST(Wine, VarnelSendsAFileToCom1ByteForByte) {
     program += std::to_string(line) + " PRINT \"LINE " + std::to_string(line) + "\"\r\n";
   WriteFile("PROG.BAS", program);
   WriteFile("varnel.ini", "1\r\n9600\r\n");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null_fd = ::open("/dev/null", O_RDWR);
-    ::dup2(null_fd, 0);
-    ::dup2(null_fd, 1);
-    std::string run = build + "/wine_run.sh";
-    std::string exe = build + "/sender/varnel.exe";
-    ::execl(run.c_str(), run.c_str(), exe.c_str(), "PROG.BAS", nullptr);
-    ::_exit(127);
-  }
+  int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  Child varnel = Start({build + "/wine_run.sh", build + "/sender/varnel.exe", "PROG.BAS"},
+                       dir.Path(), null_fd, WineEnvironment(build));
+  ::close(null_fd);
   std::string got = com1.Read(100);
   // The speed and the format of varnel.ini reached the device.
   termios during{};
@@ -183,10 +248,94 @@ TEST(Wine, VarnelSendsAFileToCom1ByteForByte) {
   EXPECT_EQ(::cfgetospeed(&during), static_cast<speed_t>(B9600));
   EXPECT_EQ(during.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
   got += com1.Read(program.size() - got.size());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  Captured run = Finish(varnel, kWineRunLimit);
+  fs::remove(link);
   EXPECT_EQ(got, program);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(run.timed_out) << Showed(run);
+  EXPECT_EQ(run.exit_code, 0) << Showed(run);
+}
+
+// The port links of a wine prefix, each with where it leads.
+std::map<std::string, std::string> PortLinks(const fs::path& prefix) {
+  std::map<std::string, std::string> links;
+  for (auto& entry : fs::directory_iterator(prefix / "dosdevices")) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with("com"))
+      links[name] = entry.is_symlink() ? fs::read_symlink(entry.path()).string() : "(no link)";
+  }
+  return links;
+}
+
+TEST(Wine, SessionKeepsEveryPortAwayFromTheMachinesSerialDevices) {
+  std::string build = WindowsBuild();
+  if (build.empty()) GTEST_SKIP() << "PC_WINDOWS_BUILD names no Windows build";
+  const std::string test_link = build + "/wine-com1";
+  const std::string no_port = build + "/wine-no-port";
+  auto links = PortLinks(fs::path(build) / "wine-prefix");
+  ASSERT_EQ(links.count("com1"), 1u);
+  EXPECT_EQ(links["com1"], test_link);
+  EXPECT_EQ(links.count("com2"), 1u) << "the default COM2 must lead to nothing";
+  for (auto& [name, target] : links) {
+    if (name != "com1") {
+      EXPECT_EQ(target, no_port) << name;
+    }
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(no_port)));
+  // The session's own check agrees, also while the test's link leads to a test's terminal.
+  PtyPair com1;
+  fs::remove(test_link);
+  fs::create_symlink(com1.device_name, test_link);
+  Captured check =
+      Finish(Start({"/bin/bash", PC_SOURCE_DIR "/cmake/wine_session.sh", "check", build}, build, 0,
+                   WineEnvironment(build)),
+             kWineRunLimit);
+  fs::remove(test_link);
+  EXPECT_EQ(check.exit_code, 0) << Showed(check);
+}
+
+// The wineserver processes started for a prefix (their environment names it).
+int ServersOf(const fs::path& prefix) {
+  int servers = 0;
+  const std::string wanted = "WINEPREFIX=" + prefix.string();
+  auto read = [](const fs::path& name) {
+    std::ifstream file(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  for (auto& entry : fs::directory_iterator("/proc")) {
+    if (!std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0]))) continue;
+    if (!read(entry.path() / "comm").starts_with("wineserver")) continue;
+    std::string environment = read(entry.path() / "environ");
+    for (size_t at = 0; at < environment.size();) {
+      size_t end = environment.find('\0', at);
+      if (end == std::string::npos) end = environment.size();
+      if (environment.compare(at, end - at, wanted) == 0) ++servers;
+      at = end + 1;
+    }
+  }
+  return servers;
+}
+
+TEST(Wine, SessionRefusesToStartWhileAPortLeadsToADevice) {
+  if (WindowsBuild().empty()) GTEST_SKIP() << "PC_WINDOWS_BUILD names no Windows build";
+  TempDir dir;
+  // A build folder of its own, whose missing path has been made to lead to a device.
+  fs::path build = dir.Path() / "build";
+  fs::create_directories(build);
+  fs::create_symlink("/dev/zero", build / "wine-no-port");
+  Captured start =
+      Finish(Start({"/bin/bash", PC_SOURCE_DIR "/cmake/wine_session.sh", "start", build.string()},
+                   dir.Path(), 0, WineEnvironment(build.string())),
+             std::chrono::seconds(120));
+  const int servers_left = ServersOf(build / "wine-prefix");
+  // A session that started after all is stopped, so that no server outlives the test.
+  Finish(Start({"/bin/bash", PC_SOURCE_DIR "/cmake/wine_session.sh", "stop", build.string()},
+               dir.Path(), 0, WineEnvironment(build.string())),
+         kWineRunLimit);
+  EXPECT_FALSE(start.timed_out) << Showed(start);
+  EXPECT_NE(start.exit_code, 0) << Showed(start);
+  EXPECT_NE(start.output.find("not started"), std::string::npos) << start.output;
+  EXPECT_NE(start.output.find("/dev/zero"), std::string::npos) << start.output;
+  EXPECT_EQ(servers_left, 0);
 }
 
 }  // namespace
