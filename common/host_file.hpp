@@ -29,6 +29,8 @@ struct FileStatus {
   uint32_t owner = 0;
   uint32_t group = 0;
   uint32_t permission_bits = 0;
+  uint64_t links = 1;    // names the file has (hard links)
+  bool read_only = false;  // no write right for anyone (no write bit; the read-only attribute)
   bool regular = false;  // a plain file, not a device, directory, pipe or socket
 
   bool SameFile(const FileStatus& other) const {

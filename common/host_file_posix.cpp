@@ -30,6 +30,8 @@ FileStatus StatusFrom(const struct stat& info) {
           .owner = static_cast<uint32_t>(info.st_uid),
           .group = static_cast<uint32_t>(info.st_gid),
           .permission_bits = static_cast<uint32_t>(info.st_mode & 07777),
+          .links = static_cast<uint64_t>(info.st_nlink),
+          .read_only = (info.st_mode & 0222) == 0,
           .regular = S_ISREG(info.st_mode)};
 }
 

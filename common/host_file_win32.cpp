@@ -50,6 +50,8 @@ FileStatus StatusFrom(const BY_HANDLE_FILE_INFORMATION& info, bool disk) {
           .owner = 0,
           .group = 0,
           .permission_bits = info.dwFileAttributes,
+          .links = info.nNumberOfLinks,
+          .read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
           .regular = disk && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)};
 }
 

@@ -17,7 +17,7 @@ void OutputFile::Create(Where where) {
     return;
   }
   HostFile temporary = replacement_.Begin(name_, where);
-  replacement_.KeepOwnerAndMode(temporary, input_status_, where);
+  replacement_.KeepRights(temporary, input_status_, where);
   records_.Open(std::move(temporary));
 }
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "common/messages.hpp"
 #include "common/replacing_file.hpp"
 #include "common/run_error.hpp"
 #include "common/win32_support.hpp"
@@ -50,24 +51,61 @@ HostFile ReplacingFile::Begin(const std::string& target, SourceSite where) {
   ThrowIoError(ERROR_FILE_EXISTS, where);
 }
 
-void ReplacingFile::KeepOwnerAndMode(HostFile&, const FileStatus&, SourceSite) {
+void ReplacingFile::KeepRights(HostFile&, const FileStatus&, SourceSite) {
   // A new file in the folder takes the folder's access rights, as the file it replaces did
   // when it was made there; Windows has no owner and mode bits to carry over.
 }
 
-void ReplacingFile::Commit(const FileStatus* expected, SourceSite where) {
+int ReplacingFile::TryCommit(const FileStatus* expected) {
   FileStatus now;
-  if (expected && !(StatusOf(target_, &now) && now.Unchanged(*expected))) {
-    Abandon();
-    ThrowIoError(ERROR_ACCESS_DENIED, where);
-  }
+  if (expected && !(StatusOf(target_, &now) && now.Unchanged(*expected)))
+    return ERROR_ACCESS_DENIED;
   if (!MoveFileExW(win32::Wide(temporary_).c_str(), win32::Wide(real_path_).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    int error = static_cast<int>(GetLastError());
-    Abandon();
-    ThrowIoError(error, where);
-  }
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return static_cast<int>(GetLastError());
   temporary_.clear();
+  if (expected) {
+    std::string note = OtherNamesNote(target_, expected->links);
+    if (!note.empty()) SayOnStandardError(note);
+  }
+  return 0;
+}
+
+std::string ReplacingFile::KeepAside(std::string_view suffix) {
+  if (temporary_.empty()) return {};
+  std::string base = real_path_ + std::string(suffix);
+  for (int number = 0; number < 1000; ++number) {
+    std::string name = number == 0 ? base : base + "." + std::to_string(number);
+    // Never over a file that exists.
+    if (MoveFileExW(win32::Wide(temporary_).c_str(), win32::Wide(name).c_str(),
+                    MOVEFILE_WRITE_THROUGH)) {
+      temporary_.clear();
+      return name;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+  }
+  Abandon();
+  return {};
+}
+
+int ReplacingFile::CheckCanCreate(const std::string& target) {
+  std::wstring name = win32::Wide(target);
+  if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    // It exists: the name is valid; the folder must take the temporary file.
+    try {
+      ReplacingFile probe;  // removes its temporary file as it goes
+      probe.Begin(target, SourceSite::current());
+      return 0;
+    } catch (const RunError&) {
+      return ERROR_ACCESS_DENIED;
+    }
+  }
+  HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  CloseHandle(handle);
+  return 0;
 }
 
 void ReplacingFile::Abandon() {

@@ -3,6 +3,7 @@
 #include "common/bytes.hpp"
 #include "common/file_args.hpp"
 #include "common/host_file.hpp"
+#include "common/messages.hpp"
 #include "common/output_name.hpp"
 #include "common/record_file.hpp"
 #include "common/replacing_file.hpp"
@@ -11,7 +12,6 @@
 #include "common/written_dots.hpp"
 #include "serial/com_driver.hpp"
 #include "serial/readiness.hpp"
-#include "serial/uart_registers.hpp"
 
 namespace pc::empfang {
 namespace {
@@ -27,25 +27,23 @@ constexpr int64_t kBytesPerDot = 1024;
 // flow calls the hardware); resting longer between looks costs less processor.
 constexpr std::chrono::microseconds kRest{5000};
 
-// Line errors as the status word shows them (LSR in its high byte, cleared when read).
+// What arrived damaged in one file: the line errors the device counted and the bytes the
+// driver dropped at a full ring (overruns too), from the file's first byte on.
 struct Damage {
-  int64_t bytes = 0, framing = 0, parity = 0, overrun = 0;
+  serial::LineDamage line;
+  int64_t dropped = 0;
 
-  void Note(uint16_t status) {
-    if (status & serial::kStatusNoHardware) return;  // no hardware answers
-    uint8_t line_status = static_cast<uint8_t>(status >> 8);
-    bool framing_error = line_status & serial::uart::kLsrFe;
-    bool parity_error = line_status & serial::uart::kLsrPe;
-    bool overrun_error = line_status & serial::uart::kLsrOe;
-    if (!framing_error && !parity_error && !overrun_error) return;
-    ++bytes;
-    framing += framing_error;
-    parity += parity_error;
-    overrun += overrun_error;
-  }
+  int64_t Bytes() const { return line.Total() + dropped; }
 };
 
-enum class Ending { kEndOfFile, kIdle, kKey };
+enum class Ending { kEndOfFile, kIdle, kKey, kLinkLost };
+
+// A name to receive into, checked and answered for before the first byte is waited for.
+struct Target {
+  std::string name;
+  bool exists = false;
+  FileStatus existing;  // what stood there when it was looked at
+};
 
 class Receiver {
  public:
@@ -58,36 +56,43 @@ class Receiver {
         eof_(settings.receive_eof),
         idle_(std::chrono::seconds(settings.receive_idle_s)) {}
 
-  // Receives one file into name. False when a key came before its first byte: nothing was
-  // written, and the run takes no more files.
-  bool ReceiveFile(const std::string& name, const FileStatus* existing) {
-    // Bytes that came before this file are not part of it.
+  // Bytes that came before the run's first file are not part of it. Only here: every byte
+  // after an end-of-file byte belongs to the next file, however fast it came.
+  void ForgetEarlierBytes() {
     while (driver_.ComTake(port_index_)) {
     }
-    dropped_before_ = driver_.Dropped(port_index_);
+  }
+
+  // Receives one file into the target. An end-of-file byte before any other is "Nothing
+  // received." and nothing is written. A key (the user chose to stop) ends the file and
+  // what arrived is kept; a key before the first byte writes nothing. False when the run
+  // takes no more files: a key, or a device that stopped working (the old file stays, and
+  // what arrived is kept beside it).
+  bool ReceiveFile(const Target& target) {
     console_.WriteLine("Waiting for Pocket Computer. Press a key to stop.");
-    std::optional<uint8_t> first = Next(/*idle_ends=*/false);
-    if (!first) {
+    MarkDamageBaseline();
+    std::optional<uint8_t> first = Next(/*before_first=*/true);
+    if (!first || (eof_ && *first == *eof_)) {
       console_.WriteLine("Nothing received.");
-      return false;
+      return first.has_value();
     }
-    console_.WriteText(Text() << "Receiving file " << name << ".");
+    console_.WriteText(Text() << "Receiving file " << target.name << ".");
     // The bytes go to a temporary file beside the name, which replaces it once the file ended;
     // Ctrl-C or an error leaves an existing file as it was.
     ReplacingFile replacement;
-    HostFile temporary = replacement.Begin(name, SourceSite::current());
-    if (existing) replacement.KeepOwnerAndMode(temporary, *existing, SourceSite::current());
+    HostFile temporary = replacement.Begin(target.name, SourceSite::current());
+    if (target.exists) replacement.KeepRights(temporary, target.existing, SourceSite::current());
     RecordFile file;
     file.Open(std::move(temporary));
     WrittenDots dots(console_, file);
     int64_t bytes = 0, lines = 0;
     Ending ending = Ending::kEndOfFile;
-    for (std::optional<uint8_t> byte = first;; byte = Next(/*idle_ends=*/true)) {
+    for (std::optional<uint8_t> byte = first;; byte = Next(/*before_first=*/false)) {
       if (!byte) {
         ending = ending_;
         break;
       }
-      if (eof_ && *byte == *eof_) break;  // not written; what follows waits for the next file
+      if (eof_ && *byte == *eof_) break;  // not written; what follows is the next file's
       file.WriteRecord(*byte);
       ++bytes;
       if (*byte == kCr) ++lines;
@@ -95,35 +100,41 @@ class Receiver {
     }
     dots.Show();
     file.Close();
-    replacement.Commit(existing, SourceSite::current());
-    console_.WriteLine(Text() << "fertig. " << bytes << " bytes, " << lines << " lines.");
-    damage_.overrun += driver_.Dropped(port_index_) - dropped_before_;
-    damage_.bytes += driver_.Dropped(port_index_) - dropped_before_;
-    if (damage_.bytes > 0) {
-      console_.WriteLine(Text() << damage_.bytes << " bytes arrived damaged (framing "
-                                << damage_.framing << ", parity " << damage_.parity << ", overrun "
-                                << damage_.overrun << "): check the speed and the cable.");
-      any_damage_ = true;
+    if (ending == Ending::kLinkLost) {
+      console_.WriteLine();
+      KeepAside(replacement, target.name, bytes, "the device stopped working");
+      return false;
     }
-    damage_ = {};
+    if (int error = replacement.TryCommit(target.exists ? &target.existing : nullptr)) {
+      KeepAside(replacement, target.name, bytes, "it could not replace the file");
+      ThrowIoError(error, SourceSite::current());
+    }
+    console_.WriteLine(Text() << "fertig. " << bytes << " bytes, " << lines << " lines.");
+    ReportDamage();
     return ending != Ending::kKey;
   }
 
   bool AnyDamage() const { return any_damage_; }
 
  private:
-  // The next byte, or none when the file ends without one: a key (taken not), or, once bytes
-  // came, the idle time without a byte.
-  std::optional<uint8_t> Next(bool idle_ends) {
+  // The next byte, or none when the file ends without one: a key (taken not), a device that
+  // stopped working, or, once bytes came, the idle time without a byte. Damage counted
+  // before the first byte (noise on an idle line) is not the file's.
+  std::optional<uint8_t> Next(bool before_first) {
     Duration since = hardware_.Now();
     for (;;) {
       if (std::optional<uint8_t> byte = driver_.ComTake(port_index_)) return byte;
-      damage_.Note(hardware_.ComLineStatus(port_index_));
+      if (before_first) MarkDamageBaseline();
+      hardware_.ComLineStatus(port_index_);  // serves the port and looks at its device
+      if (hardware_.LinkLost()) {
+        ending_ = Ending::kLinkLost;
+        return std::nullopt;
+      }
       if (console_.KeyWaiting()) {
         ending_ = Ending::kKey;
         return std::nullopt;
       }
-      if (idle_ends && idle_ > Duration(0) && hardware_.Now() - since >= idle_) {
+      if (!before_first && idle_ > Duration(0) && hardware_.Now() - since >= idle_) {
         ending_ = Ending::kIdle;
         return std::nullopt;
       }
@@ -132,17 +143,59 @@ class Receiver {
     }
   }
 
+  void MarkDamageBaseline() {
+    baseline_ = {hardware_.DamageCounts(port_index_), driver_.Dropped(port_index_)};
+  }
+
+  void ReportDamage() {
+    Damage damage{hardware_.DamageCounts(port_index_) - baseline_.line,
+                  driver_.Dropped(port_index_) - baseline_.dropped};
+    if (damage.Bytes() == 0) return;
+    console_.WriteLine(Text() << damage.Bytes() << " bytes arrived damaged (framing "
+                              << damage.line.framing << ", parity " << damage.line.parity
+                              << ", overrun " << damage.line.overrun + damage.dropped
+                              << "): check the speed and the cable.");
+    any_damage_ = true;
+  }
+
+  // Received bytes are never thrown away: what could not take the name's place stays
+  // beside it, and standard error says where.
+  void KeepAside(ReplacingFile& replacement, const std::string& name, int64_t bytes,
+                 std::string_view why) {
+    std::string kept = replacement.KeepAside(".received");
+    std::string said =
+        (Text() << name << ": " << why << "; the " << bytes << " bytes received ").str();
+    SayOnStandardError(kept.empty() ? said + "could not be kept" : said + "are in " + kept);
+  }
+
   Console& console_;
   PcHardware& hardware_;
   ComDriver& driver_;
   int port_index_;
   std::optional<uint8_t> eof_;
   Duration idle_;
-  Damage damage_;
-  int64_t dropped_before_ = 0;
+  Damage baseline_;
   Ending ending_ = Ending::kEndOfFile;
   bool any_damage_ = false;
 };
+
+// What stands at the name now, looked at as it is: a read-only file (also one without any
+// write permission bit, for root too) or something that is no plain file is never replaced;
+// a folder that takes no new file, or a name the host does not take, stops the run before
+// the pocket computer sends anything.
+Target CheckTarget(const std::string& name) {
+  Target target;
+  target.name = name;
+  target.exists = StatusOf(name, &target.existing);
+  if (target.exists) {
+    HostFile probe;
+    if (!target.existing.regular || target.existing.read_only ||
+        probe.TryOpen(name, FileAccess::kReadWrite) != 0)
+      ThrowRunError(kErrAccessDenied);
+  }
+  if (int error = ReplacingFile::CheckCanCreate(name)) ThrowIoError(error, SourceSite::current());
+  return target;
+}
 
 }  // namespace
 
@@ -164,22 +217,19 @@ int RunEmpfang(Tool& tool, PcHardware& hardware) {
   console.WriteLine();
   driver.ComOpen(settings.port_character, settings.line_speed, 1, 8, 'N');
   console.WriteLine(Text() << "COM " << port_index + 1 << " open!");
-  Receiver receiver(console, hardware, driver, port_index, settings);
+  // Every name is checked and asked about before the first byte is waited for: nothing
+  // serves the port while a question waits.
   OverwriteAnswer answer;
+  std::vector<Target> targets;
   for (const std::string& name : names) {
-    // What stands there now, looked at as it is: a read-only file or something that is no
-    // plain file is never replaced.
-    FileStatus existing;
-    bool exists = StatusOf(name, &existing);
-    if (exists) {
-      HostFile probe;
-      if (!existing.regular || probe.TryOpen(name, FileAccess::kReadWrite) != 0)
-        ThrowRunError(kErrAccessDenied);
-    }
-    if (AskOverwrite(console, name, kQuestion, answer, exists) == OverwriteDecision::kSkip)
-      continue;
-    if (!receiver.ReceiveFile(name, exists ? &existing : nullptr)) break;
+    Target target = CheckTarget(name);
+    if (AskOverwrite(console, name, kQuestion, answer, target.exists) == OverwriteDecision::kGoOn)
+      targets.push_back(std::move(target));
   }
+  Receiver receiver(console, hardware, driver, port_index, settings);
+  receiver.ForgetEarlierBytes();
+  for (const Target& target : targets)
+    if (!receiver.ReceiveFile(target)) break;
   return receiver.AnyDamage() || hardware.LinkLost() ? 1 : 0;
 }
 

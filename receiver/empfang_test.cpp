@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/stop_signals.hpp"
 #include "sender/varnel.hpp"
@@ -103,10 +104,12 @@ TEST(Empfang, AKeyBeforeTheFirstByteReceivesNothing) {
     if (rig.clock.Now() > std::chrono::seconds(30) && rig.console.KeysLeft() == 0)
       rig.console.PressKey(' ');
   };
-  std::string screen = rig.Run({"NEW.BAS", "OLD.BAS"});
-  EXPECT_NE(screen.find("Waiting for Pocket Computer. Press a key to stop.\nNothing received.\n"),
-            std::string::npos);
-  EXPECT_EQ(screen.find("Overwrite"), std::string::npos);  // the later name is not asked about
+  std::string screen = rig.Run({"NEW.BAS", "OLD.BAS"}, "y");
+  // Every name is asked about before the first wait; the key ends the run's later files.
+  EXPECT_EQ(screen.substr(screen.find("COM 1 open!")),
+            "COM 1 open!\n"
+            "Overwrite file OLD.BAS (y/n/a)?\n"
+            "Waiting for Pocket Computer. Press a key to stop.\nNothing received.\n");
   EXPECT_FALSE(Exists("NEW.BAS"));
   EXPECT_EQ(ReadFile("OLD.BAS"), "old");
 }
@@ -222,6 +225,179 @@ TEST(Empfang, NoArgumentsAsksOnTheBannerLineAndAnEmptyNameEnds) {
   std::string screen = typed.Run({}, "T.BAS\r");
   EXPECT_EQ(screen.find("\fEmpfang Enter file: T.BAS\nCOM 1 open!\n"), 0u) << screen;
   EXPECT_EQ(ReadFile("T.BAS"), "1\r");
+}
+
+// At 9600 baud several bytes reach the ring between two looks: the start of the next file
+// must not be thrown away, also when that file's name was asked about.
+TEST(Empfang, BackToBackFilesAtFullSpeedLoseNothing) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\n9600\n");
+  WriteFile("B.BAS", "old");
+  EmpfangRig rig;
+  rig.com1.Transmit(
+      "10 A\r\x1A"
+      "20 B\r30 C\r\x1A");
+  std::string screen = rig.Run({"A.BAS", "B.BAS"}, "y");
+  EXPECT_EQ(ReadFile("A.BAS"), "10 A\r");
+  EXPECT_EQ(ReadFile("B.BAS"), "20 B\r30 C\r");
+  EXPECT_EQ(screen.substr(screen.find("COM 1 open!")),
+            "COM 1 open!\n"
+            "Overwrite file B.BAS (y/n/a)?\n"
+            "Waiting for Pocket Computer. Press a key to stop.\n"
+            "Receiving file A.BAS.fertig. 5 bytes, 1 lines.\n"
+            "Waiting for Pocket Computer. Press a key to stop.\n"
+            "Receiving file B.BAS.fertig. 10 bytes, 2 lines.\n");
+  EXPECT_EQ(rig.exit_code, 0);
+}
+
+// An end-of-file byte with nothing before it is no file: nothing is made or replaced, and
+// the next name follows.
+TEST(Empfang, AnEmptyFileReplacesNothing) {
+  TempDir dir;
+  WriteFile("OLD.BAS", "old program\r");
+  EmpfangRig rig;
+  rig.com1.Transmit(
+      "\x1A"
+      "10 A\r\x1A");
+  std::string screen = rig.Run({"OLD.BAS", "NEW.BAS"}, "y");
+  EXPECT_EQ(ReadFile("OLD.BAS"), "old program\r");
+  EXPECT_EQ(ReadFile("NEW.BAS"), "10 A\r");
+  EXPECT_NE(screen.find("stop.\nNothing received.\nWaiting for Pocket Computer."),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(rig.exit_code, 0);
+}
+
+// Damage is counted per byte, as numbers: bytes dropped at a full ring, line errors in a
+// row, and none of the noise that came before the file's first byte.
+TEST(Empfang, EveryDamagedByteOfTheFileIsCountedOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(EmpfangRig&)> script;
+    std::string file_line, damage_line;
+  };
+  const std::string five_thousand(5001, 'x');
+  const Case cases[] = {
+      {"5,001 bytes at once overflow the ring",
+       [&](EmpfangRig& rig) {
+         // All at once, once the file is waited for (what came before is no file's).
+         rig.console.on_keyboard_look = [&rig, &five_thousand, fed = false]() mutable {
+           if (!fed) rig.com1.FeedReceived(five_thousand);
+           fed = true;
+         };
+       },
+       "fertig. 3000 bytes", "2001 bytes arrived damaged (framing 0, parity 0, overrun 2001)"},
+      {"five damaged bytes in a row",
+       [](EmpfangRig& rig) {
+         rig.com1.Transmit("10 PRINT\r\x1A");
+         for (size_t byte = 2; byte < 7; ++byte) rig.com1.DamageByte(byte);
+       },
+       "fertig. 9 bytes", "5 bytes arrived damaged (framing 5, parity 0, overrun 0)"},
+      {"noise before the first byte",
+       [](EmpfangRig& rig) {
+         rig.console.on_keyboard_look = [&rig, sent = false]() mutable {
+           if (sent || rig.clock.Now() < std::chrono::seconds(1)) return;
+           rig.com1.CountLineErrors({.framing = 2, .parity = 1, .overrun = 1});
+           rig.com1.Transmit("10 A\r\x1A");
+           sent = true;
+         };
+       },
+       "fertig. 5 bytes", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("varnel.ini", "1\n9600\nreceive_idle=1\n");
+    EmpfangRig rig;
+    c.script(rig);
+    std::string screen = rig.Run({"P.BAS"});
+    EXPECT_NE(screen.find(c.file_line), std::string::npos) << c.what << "\n" << screen;
+    if (c.damage_line.empty()) {
+      EXPECT_EQ(screen.find("damaged"), std::string::npos) << c.what << "\n" << screen;
+      EXPECT_EQ(rig.exit_code, 0) << c.what;
+    } else {
+      EXPECT_NE(screen.find(c.damage_line + ": check the speed and the cable.\n"),
+                std::string::npos)
+          << c.what << "\n"
+          << screen;
+      EXPECT_EQ(rig.exit_code, 1) << c.what;
+    }
+  }
+}
+
+// A device that stops working in the middle of a file ends the run at once: the old file
+// stays, what arrived is kept beside it, and no temporary file is left.
+TEST(Empfang, ADeviceThatStopsWorkingKeepsTheOldFileAndWhatArrived) {
+  TempDir dir;
+  WriteFile("P.BAS", "old");
+  EmpfangRig rig;
+  rig.com1.Transmit("10 A\r20 B\r30 C\r\x1A");
+  rig.console.on_keyboard_look = [&] {
+    if (rig.com1.Untransmitted() == 7) rig.com1.StopWorking();
+  };
+  ::testing::internal::CaptureStderr();
+  std::string screen = rig.Run({"P.BAS", "LATER.BAS"}, "y");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rig.exit_code, 1);
+  EXPECT_EQ(ReadFile("P.BAS"), "old");
+  std::string kept = ReadFile("P.BAS.received");
+  EXPECT_EQ(kept, std::string("10 A\r20 B\r30 C\r\x1A").substr(0, kept.size()));
+  EXPECT_GE(kept.size(), 8u);
+  EXPECT_NE(said.find("P.BAS: the device stopped working; the " + std::to_string(kept.size()) +
+                      " bytes received are in "),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(Exists("LATER.BAS"));
+  EXPECT_EQ(screen.find("fertig."), std::string::npos) << screen;
+  EXPECT_EQ(EntriesIn(dir.Path()), 3u);  // P.BAS, P.BAS.received, varnel.ini
+}
+
+// A name that changed while the file arrived is not replaced, and the received program is
+// kept under a free name beside it.
+TEST(Empfang, AReplacementThatFailsKeepsTheReceivedBytesBeside) {
+  TempDir dir;
+  WriteFile("P.BAS", "old");
+  WriteFile("P.BAS.received", "an earlier one");
+  EmpfangRig rig;
+  rig.com1.Transmit("10 NEW\r\x1A");
+  rig.console.on_keyboard_look = [&] {
+    if (rig.com1.Untransmitted() == 3) WriteFile("P.BAS", "saved by an editor meanwhile");
+  };
+  ::testing::internal::CaptureStderr();
+  std::string screen = rig.Run({"P.BAS"}, "y");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rig.exit_code, 5);
+  EXPECT_EQ(ReadFile("P.BAS"), "saved by an editor meanwhile");
+  EXPECT_EQ(ReadFile("P.BAS.received"), "an earlier one");
+  EXPECT_EQ(ReadFile("P.BAS.received.1"), "10 NEW\r");
+  EXPECT_NE(said.find("P.BAS.received.1"), std::string::npos) << said;
+  EXPECT_EQ(EntriesIn(dir.Path()), 4u);
+}
+
+// A target that cannot be written stops the run before the pocket computer is waited for.
+TEST(Empfang, TargetsAreCheckedBeforeTheFirstWait) {
+  struct Case {
+    std::string name;
+    int exit_code;
+  };
+  TempDir dir;
+  WriteFile("RO.BAS", "old");
+  std::filesystem::permissions("RO.BAS", std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+  const Case cases[] = {
+      {"RO.BAS", 5},                        // no write bit: refused for root too
+      {std::string(300, 'N') + ".BAS", 3},  // longer than the host takes
+      {"no/such/folder/P.BAS", 2},
+  };
+  for (const Case& c : cases) {
+    EmpfangRig rig;
+    rig.com1.Transmit("10 A\r\x1A");
+    std::string screen = rig.Run({"OK.BAS", c.name});
+    EXPECT_EQ(rig.exit_code, c.exit_code) << c.name;
+    EXPECT_EQ(screen.find("Waiting"), std::string::npos) << screen;
+    EXPECT_FALSE(Exists("OK.BAS"));
+  }
+  EXPECT_EQ(ReadFile("RO.BAS"), "old");
 }
 
 }  // namespace

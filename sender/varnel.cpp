@@ -1,5 +1,7 @@
 #include "sender/varnel.hpp"
 
+#include <algorithm>
+
 #include "common/bytes.hpp"
 #include "common/file_args.hpp"
 #include "common/progress_dots.hpp"
@@ -41,10 +43,12 @@ class Pacer {
   // Waits until the byte may go, then sends it; also when a key ended the wait, unless the
   // transmitter could take none (a device whose queue stays full): then the byte in hand is
   // dropped and false ends the transfer, instead of a send that waits for room for ever.
+  // False too when the device stopped working.
   bool Send(uint8_t byte) {
     uint16_t status = serial::WaitUntil(console_, hardware_, port_index_,
                                         [this](uint16_t s) { return MayGo(s); });
     if (!MayGo(status) && !(status & serial::kStatusHoldingEmpty)) return false;
+    if (hardware_.LinkLost()) return false;
     driver_.ComSend(byte);
     sent_at_ = hardware_.Now();
     return true;
@@ -56,6 +60,9 @@ class Pacer {
     Duration pause = char_delay_ + (byte == kCr ? line_delay_ : Duration(0));
     return pause == Duration(0) || PauseUntil(sent_at_ + pause);
   }
+
+  // The device stopped working: nothing sent from now on can arrive.
+  bool LinkLost() { return hardware_.LinkLost(); }
 
  private:
   bool MayGo(uint16_t status) {
@@ -81,13 +88,18 @@ class Pacer {
     }
   }
 
-  // False when a key ended the pause (the key stays waiting).
+  // False when a key ended the pause (the key stays waiting) or the device stopped working:
+  // the port is served and its device looked at between rests, however long the pause.
   bool PauseUntil(Duration until) {
     for (;;) {
       Duration left = until - hardware_.Now();
       if (left <= Duration(0)) return true;
       if (console_.KeyWaiting()) return false;
-      console_.WaitForKey(std::chrono::duration_cast<std::chrono::microseconds>(left));
+      hardware_.ComLineStatus(port_index_);
+      if (hardware_.LinkLost()) return false;
+      auto rest = std::min(std::chrono::duration_cast<std::chrono::microseconds>(left),
+                           hardware_.SuggestedWait());
+      console_.WaitForKey(rest);
     }
   }
 
@@ -111,7 +123,7 @@ void SendFile(Console& console, Pacer& pacer, const std::optional<uint8_t>& send
   std::optional<uint8_t> last_byte;
   ProgressDots dots(file.FileLength(), 10.0);
   while (!file.AtEnd()) {
-    if (console.KeyWaiting()) {
+    if (console.KeyWaiting() || pacer.LinkLost()) {
       complete = false;
       break;
     }
@@ -133,7 +145,7 @@ void SendFile(Console& console, Pacer& pacer, const std::optional<uint8_t>& send
   }
   // An end-of-file byte for receivers that wait for one (LOAD "COM:" on the pocket computer).
   if (complete && send_eof && last_byte != send_eof && !console.KeyWaiting() &&
-      pacer.Send(*send_eof))
+      !pacer.LinkLost() && pacer.Send(*send_eof))
     pacer.PauseAfter(*send_eof);
   console.WriteLine("fertig.");
   file.Close();

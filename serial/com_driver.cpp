@@ -137,7 +137,10 @@ void ComDriver::ComReceiveHandler(int p) {
   uint8_t byte = hardware_.PortIn(ComPortBase(p) + kRbr);
   ComPortState& port = ports_[p];
   if (port.RxCount < RxRingSize) {
-    if (port.RxCount > RtsHoldOffLevel) ComRtsOff(p);
+    if (port.RxCount > RtsHoldOffLevel) {
+      ComRtsOff(p);
+      rts_held_off_[p] = true;  // ComTake raises RTS again once the ring has room
+    }
     port.RxRing[port.RxHead - 1] = byte;
     ++port.RxCount;
     ++port.RxHead;
@@ -162,8 +165,6 @@ std::optional<uint8_t> ComDriver::ComTake(int p) {
   if (port.RxCount == 0) return std::nullopt;  // a byte stored meanwhile waits for the next call
   const uint8_t mask = hardware_.PortIn(kPicMask);
   hardware_.PortOut(kPicMask, static_cast<uint8_t>(mask | ~kPortEnableMask[p]));  // held off
-  // Above the hold-off level the handler has dropped RTS with the byte that took it there.
-  if (port.RxCount > RtsHoldOffLevel) rts_held_off_[p] = true;
   int oldest = port.RxHead - port.RxCount;
   if (oldest < 1) oldest += RxRingSize;
   uint8_t byte = port.RxRing[oldest - 1];
@@ -171,7 +172,6 @@ std::optional<uint8_t> ComDriver::ComTake(int p) {
   if (rts_held_off_[p] && port.RxCount <= RtsResumeLevel) {
     SetBits(ComPortBase(p) + kMcr, kMcrRts);
     rts_held_off_[p] = false;
-    dropped_[p] = 0;
   }
   hardware_.PortOut(kPicMask, mask);
   return byte;

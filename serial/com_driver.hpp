@@ -74,7 +74,8 @@ class ComDriver {
                                    uint8_t parity_code);
 
   const ComPortState& PortState(int port_index) const { return ports_[port_index]; }
-  // Bytes the handler dropped at a full ring since the port was installed.
+  // Bytes the handler dropped at a full ring since the port was installed (never reset, so
+  // that a receiver can count every byte of a file that was lost).
   int64_t Dropped(int port_index) const { return dropped_[port_index]; }
   const ComLineParams& LineParams(int port_index) const { return params_[port_index]; }
 

@@ -59,6 +59,7 @@ struct HostLine::State {
   uint64_t calls = 0;
   bool counters = false;
   DeviceCounts counts;
+  DeviceCounts counts_at_attach;
   std::chrono::steady_clock::time_point last_counter_check{};
 };
 
@@ -92,7 +93,9 @@ void HostLine::NoteFailure(int error) {
 }
 
 bool HostLine::Working() {
-  return !state_->failed;
+  // Bytes read before the failure was noticed still reach the UART (Receive gives them at
+  // once then): received bytes are never thrown away.
+  return !state_->failed || state_->next < state_->end;
 }
 
 bool HostLine::Attach() {
@@ -109,6 +112,7 @@ bool HostLine::Attach() {
     SayOnStandardError(port_name_ + ": " + device_path_ +
                        " has no modem lines; CTS and DCD are taken as on");
   s.counters = device_.ReadCounts(&s.counts);
+  s.counts_at_attach = s.counts;
   return true;
 }
 
@@ -186,6 +190,7 @@ void HostLine::Send(uint8_t byte) {
 
 TransmitterState HostLine::Transmitter() {
   State& s = *state_;
+  if (s.failed) return {.holding_empty = false, .all_sent = false};  // nothing goes out now
   if (!Usable()) return {};
   if (s.pending) {
     WritePending();
@@ -211,6 +216,10 @@ TransmitterState HostLine::Transmitter() {
 
 bool HostLine::Receive(uint8_t* byte) {
   State& s = *state_;
+  if (s.failed && s.next < s.end) {  // what was read before the failure, at once
+    *byte = s.buffer[s.next++];
+    return true;
+  }
   if (!Usable()) return false;
   if (s.next == s.end) {
     auto now = std::chrono::steady_clock::now();
@@ -254,9 +263,23 @@ LineEvents HostLine::TakeEvents() {
   return events;
 }
 
+LineDamage HostLine::Damage() {
+  State& s = *state_;
+  if (!device_.IsOpen() || !s.counters) return {};
+  DeviceCounts now = s.counts;
+  if (!s.failed) {
+    ++s.calls;
+    device_.ReadCounts(&now);
+  }
+  return {.framing = now.framing - s.counts_at_attach.framing,
+          .parity = now.parity - s.counts_at_attach.parity,
+          .overrun = now.overrun - s.counts_at_attach.overrun};
+}
+
 ModemLines HostLine::GetModemLines() {
   State& s = *state_;
   ModemLines lines{.cts = true, .dsr = false, .ri = false, .dcd = true};
+  if (s.failed) return {};  // nobody is there
   if (!Usable() || !device_.HasModemLines()) return lines;
   ++s.calls;
   if (int error = device_.GetModemLines(&lines)) NoteFailure(error);

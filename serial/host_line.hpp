@@ -31,6 +31,7 @@ class HostLine final : public SerialLine {
   bool Receive(uint8_t* byte) override;
   ModemLines GetModemLines() override;
   LineEvents TakeEvents() override;
+  LineDamage Damage() override;
   bool Working() override;
   std::chrono::microseconds SuggestedWait() override;
   void Rest(std::chrono::microseconds longest) override;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/clock.hpp"
+#include "serial/line_damage.hpp"
 
 namespace pc::serial {
 
@@ -41,6 +42,9 @@ class PcHardware {
   // True once a device that a port was using has stopped working during the run (unplugged,
   // closed at the far end): the bytes sent since cannot have arrived.
   virtual bool LinkLost() = 0;
+  // Never blocks, changes nothing. The line errors the port's device counted since the
+  // program first touched the port; none for a port without a device.
+  virtual LineDamage DamageCounts(int port_index) = 0;
   // The PC's clock (its time of day), for the pauses a program makes between bytes.
   virtual Duration Now() = 0;
 };

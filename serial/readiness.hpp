@@ -10,13 +10,14 @@
 namespace pc::serial {
 
 // The last status word: one that may_go accepted, or what the port showed when a key ended
-// the wait.
+// the wait or the port's device stopped working (each look at the status looks at the device
+// too, so that is noticed within the wait).
 template <typename MayGo>
 uint16_t WaitUntil(Console& console, PcHardware& hardware, int port_index, MayGo&& may_go) {
   for (;;) {
     uint16_t status = hardware.ComLineStatus(port_index);
     if (may_go(status)) return status;
-    if (console.KeyWaiting()) return status;
+    if (console.KeyWaiting() || hardware.LinkLost()) return status;
     console.WaitForKey(hardware.SuggestedWait());
   }
 }

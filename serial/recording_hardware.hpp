@@ -49,6 +49,7 @@ class RecordingHardware final : public PcHardware {
   }
   std::chrono::microseconds SuggestedWait() override { return inner_.SuggestedWait(); }
   bool LinkLost() override { return inner_.LinkLost(); }
+  LineDamage DamageCounts(int port_index) override { return inner_.DamageCounts(port_index); }
   Duration Now() override { return inner_.Now(); }
   void Halt() override {
     Note("halt");

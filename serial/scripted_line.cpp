@@ -18,6 +18,15 @@ void ScriptedLine::Transmit(std::string_view bytes) {
   for (char c : bytes) outgoing_.push_back(static_cast<uint8_t>(c));
 }
 
+void ScriptedLine::CountLineErrors(const LineDamage& errors) {
+  damage_.framing += errors.framing;
+  damage_.parity += errors.parity;
+  damage_.overrun += errors.overrun;
+  events_.framing |= errors.framing > 0;
+  events_.parity |= errors.parity > 0;
+  events_.overrun |= errors.overrun > 0;
+}
+
 std::string ScriptedLine::SentText() const {
   std::string text;
   for (const Sent& sent : sent_) text.push_back(static_cast<char>(sent.byte));
@@ -73,7 +82,7 @@ bool ScriptedLine::Receive(uint8_t* byte) {
       received_.push_back(outgoing_.front());
       outgoing_.pop_front();
       for (size_t index : damaged_)
-        if (index == transmitted_) events_.framing = true;
+        if (index == transmitted_) CountLineErrors({.framing = 1});
       ++transmitted_;
       next_outgoing_ += char_time_;
     }

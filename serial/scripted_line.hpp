@@ -34,6 +34,8 @@ class ScriptedLine : public SerialLine {
   void SetModemLines(const ModemLines& lines) { lines_ = lines; }
   // Events the device driver counted (line errors, modem line changes), taken at the next look.
   void InjectEvents(const LineEvents& events) { events_ = events; }
+  // Line errors the device's driver counts now (noise on the line), with their events.
+  void CountLineErrors(const LineDamage& errors);
   // The device stops working (unplugged): absent hardware from now on.
   void StopWorking() { working_ = false; }
   // Called as the UART hands each byte over; lets a test act at that moment.
@@ -69,6 +71,7 @@ class ScriptedLine : public SerialLine {
     return LinesNow();
   }
   LineEvents TakeEvents() override { return std::exchange(events_, LineEvents{}); }
+  LineDamage Damage() override { return damage_; }
   bool Working() override { return working_; }
   std::chrono::microseconds SuggestedWait() override;
   void Rest(std::chrono::microseconds longest) override;
@@ -104,6 +107,7 @@ class ScriptedLine : public SerialLine {
   size_t transmitted_ = 0;
   std::vector<size_t> damaged_;
   LineEvents events_;
+  LineDamage damage_;
   bool working_ = true;
 };
 

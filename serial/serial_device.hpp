@@ -50,7 +50,8 @@ class SerialDevice {
   long WriteByte(uint8_t byte);
   // Bytes the device's driver still holds to send, or minus the host's error.
   long QueuedOutput();
-  // What has arrived, without waiting: the count (0 for nothing), or minus the host's error.
+  // What has arrived, without waiting: the count (0 for nothing), or minus the host's error
+  // (also for a device that hung up).
   long Read(uint8_t* bytes, size_t size);
   // False where the driver keeps no counts.
   bool ReadCounts(DeviceCounts* counts);

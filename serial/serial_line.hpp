@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "serial/line_damage.hpp"
+
 namespace pc::serial {
 
 struct ModemLines {
@@ -47,6 +49,9 @@ class SerialLine {
   virtual bool Receive(uint8_t* byte) = 0;
   virtual ModemLines GetModemLines() = 0;
   virtual LineEvents TakeEvents() { return {}; }
+  // Never blocks. The line errors counted since Attach (none where the driver keeps no
+  // counts; on hosts that report only flags, each report counts one).
+  virtual LineDamage Damage() { return {}; }
   // False once the device has stopped working (unplugged, closed at the far end): from then
   // on the UART behaves as absent hardware.
   virtual bool Working() { return true; }

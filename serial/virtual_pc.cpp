@@ -158,6 +158,11 @@ void VirtualPc::Halt() {
   if (SerialLine* line = RestingLine()) line->Rest(line->SuggestedWait());
 }
 
+LineDamage VirtualPc::DamageCounts(int port_index) {
+  if (port_index < 0 || port_index > 1 || !uarts_[port_index]->Attached()) return {};
+  return lines_[port_index]->Damage();
+}
+
 bool VirtualPc::LinkLost() {
   for (int p = 0; p < 2; ++p)
     if (uarts_[p]->Attached() && !lines_[p]->Working()) return true;

@@ -51,6 +51,7 @@ class VirtualPc final : public PcHardware {
   std::chrono::microseconds SuggestedWait() override;
   void Halt() override;
   bool LinkLost() override;
+  LineDamage DamageCounts(int port_index) override;
   Duration Now() override { return clock_.Now(); }
 
   Pic8259& Pic() { return pic_; }

@@ -83,10 +83,52 @@ TEST(SerialBinaries, VarnelDeviceThatStopsWorkingEndsWithExitCode1) {
   ::close(com1.controller);  // the far end goes away, as an adapter pulled out
   com1.controller = -1;
   ASSERT_TRUE(varnel.WaitFor(" stopped working: Input/output error\r\n")) << varnel.Output();
-  varnel.Send("q");  // the port never shows ready again: a key ends the wait
-  EXPECT_EQ(varnel.Wait(), 1);
+  // The wait notices it and ends at once; no key is needed.
+  EXPECT_EQ(varnel.Wait(std::chrono::seconds(5)), 1);
   EXPECT_NE(varnel.Output().find("fertig.\r\n"), std::string::npos);
   EXPECT_EQ(varnel.Output().find("stopped working"), varnel.Output().rfind("stopped working"));
+}
+
+// Every wait watches the device: a far end that hangs up during a long pause after a line,
+// or in the middle of a file that empfang receives, is noticed at once.
+TEST(SerialBinaries, AFarEndThatHangsUpIsNoticedInEveryWait) {
+  {
+    TempDir dir;
+    SerialDevice com1;
+    WriteFile("varnel.ini", "1\r\n9600\r\nline_delay=10000\r\n");
+    WriteFile("P.BAS", "10 A\r20 B\r");
+    WriteFile("LATER.BAS", "30 C\r");
+    PtyProcess varnel({kVarnel, "P.BAS", "LATER.BAS"}, {"COM1=" + com1.device_name});
+    EXPECT_EQ(com1.Read(5), "10 A\r");  // then it pauses for ten seconds
+    ::close(com1.controller);
+    com1.controller = -1;
+    EXPECT_EQ(varnel.Wait(std::chrono::seconds(5)), 1) << varnel.Output();
+    EXPECT_NE(varnel.Output().find(" stopped working: "), std::string::npos) << varnel.Output();
+  }
+  TempDir dir;
+  SerialDevice com1;
+  WriteFile("varnel.ini", "1\r\n9600\r\nreceive_idle=60\r\n");
+  WriteFile("OLD.BAS", std::string(350, 'o'));
+  PtyProcess empfang({kEmpfang, "OLD.BAS", "LATER.BAS"}, {"COM1=" + com1.device_name});
+  ASSERT_TRUE(empfang.WaitFor("(y/n/a)?"));
+  empfang.Send("y");
+  ASSERT_TRUE(empfang.WaitFor("Press a key to stop.\r\n"));
+  std::string part;
+  for (int line = 10; part.size() < 2000; line += 10) part += std::to_string(line) + " PRINT\r";
+  ASSERT_EQ(::write(com1.controller, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  ASSERT_TRUE(empfang.WaitFor("Receiving file OLD.BAS.."));  // 1,024 bytes are written
+  ::close(com1.controller);
+  com1.controller = -1;
+  EXPECT_EQ(empfang.Wait(std::chrono::seconds(5)), 1) << empfang.Output();
+  EXPECT_NE(empfang.Output().find(" stopped working: "), std::string::npos) << empfang.Output();
+  EXPECT_EQ(empfang.Output().find("fertig."), std::string::npos) << empfang.Output();
+  EXPECT_EQ(ReadFile("OLD.BAS"), std::string(350, 'o'));
+  // What arrived before the hangup (the kernel drops what the device had not read yet).
+  std::string kept = ReadFile("OLD.BAS.received");
+  EXPECT_GE(kept.size(), 1024u);
+  EXPECT_EQ(kept, part.substr(0, kept.size()));
+  EXPECT_FALSE(Exists("LATER.BAS"));
+  EXPECT_EQ(EntriesIn("."), 3u);  // no temporary file
 }
 
 TEST(SerialBinaries, VarnelKeyStopsWhileTheDeviceTakesNoMoreBytes) {
