@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
 #include "common/source_site.hpp"
 
 namespace pc {
@@ -29,9 +31,9 @@ struct FileStatus {
   uint32_t owner = 0;
   uint32_t group = 0;
   uint32_t permission_bits = 0;
-  uint64_t links = 1;    // names the file has (hard links)
+  uint64_t links = 1;      // names the file has (hard links)
   bool read_only = false;  // no write right for anyone (no write bit; the read-only attribute)
-  bool regular = false;  // a plain file, not a device, directory, pipe or socket
+  bool regular = false;    // a plain file, not a device, directory, pipe or socket
 
   bool SameFile(const FileStatus& other) const {
     return device == other.device && inode == other.inode;
@@ -91,6 +93,10 @@ class HostFile {
   bool append_ = false;  // every write at the end (where the host has no such open mode)
   FileStatus opened_;
 };
+
+// Where the last part of a path begins: after the host's last separator ("/" on POSIX; "\\",
+// "/" or a drive's ":" on Windows), 0 when there is none.
+size_t LastNamePartStart(std::string_view path);
 
 // Whether a host error from TryOpen means that nothing of that name exists.
 bool IsNotFound(int host_error);

@@ -211,6 +211,11 @@ FileStatus HostFile::Status(SourceSite where) const {
   return StatusFrom(info);
 }
 
+size_t LastNamePartStart(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
 bool IsNotFound(int host_error) {
   return host_error == ENOENT;
 }

@@ -208,6 +208,11 @@ FileStatus HostFile::Status(SourceSite where) const {
   return StatusFrom(info, regular_);
 }
 
+size_t LastNamePartStart(std::string_view path) {
+  size_t separator = path.find_last_of("\\/:");
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
 bool IsNotFound(int host_error) {
   return host_error == ERROR_FILE_NOT_FOUND;
 }

@@ -1,11 +1,13 @@
 #include "common/output_name.hpp"
 
 #include "common/file_args.hpp"
+#include "common/host_file.hpp"
 
 namespace pc {
 
 std::string MakeOutputName(const std::string& input_name, std::string_view extension) {
   size_t dot = input_name.rfind('.');
+  if (dot != std::string::npos && dot < LastNamePartStart(input_name)) dot = std::string::npos;
   std::string output = dot == std::string::npos ? input_name + "." : input_name.substr(0, dot + 1);
   output.append(extension);
   return output;

@@ -8,8 +8,9 @@
 
 namespace pc {
 
-// The name up to and including its last "." (one in a directory part counts too), then the
-// extension. A name without any "." gets "." and the extension appended.
+// The name up to and including the last "." of its last part (a folder's name never counts,
+// so the output stays beside the input), then the extension. A last part without any "."
+// gets "." and the extension appended.
 std::string MakeOutputName(const std::string& input_name, std::string_view extension);
 
 struct OverwriteUse {

@@ -12,22 +12,37 @@ using testing::ScriptedConsole;
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(MakeOutputName, ReplacesWhatFollowsTheLastDot) {
+// Only the last part of the name counts: a dot in a folder's name never moves the copy out of
+// its folder. The parts are split by the host's separators ("/" on POSIX; "\\", "/" and a
+// drive's ":" on Windows).
+TEST(MakeOutputName, ReplacesWhatFollowsTheLastDotOfTheLastPart) {
   struct Case {
     const char* input;
     const char* extension;
-    const char* output;
+    const char* on_posix;
+    const char* on_windows;
   } cases[] = {
-      {"C:\\WORK\\PROG.TXT", "BAS", "C:\\WORK\\PROG.BAS"},
-      {"PROG.V2.TXT", "BAS", "PROG.V2.BAS"},
-      {"PROG.", "BAS", "PROG.BAS"},
-      {".PROFILE", "BAS", ".BAS"},
-      {"..\\PROG", "BAS", "..BAS"},
-      {"prog.doc", "txt", "prog.txt"},
-      {"PROG", "BAS", "PROG.BAS"},  // no dot at all: the extension is added
-      {"dir.d/prog", "TXT", "dir.TXT"},
+      {"C:\\WORK\\PROG.TXT", "BAS", "C:\\WORK\\PROG.BAS", "C:\\WORK\\PROG.BAS"},
+      {"PROG.V2.TXT", "BAS", "PROG.V2.BAS", "PROG.V2.BAS"},
+      {"PROG.", "BAS", "PROG.BAS", "PROG.BAS"},
+      {".PROFILE", "BAS", ".BAS", ".BAS"},
+      {"..\\PROG", "BAS", "..BAS", "..\\PROG.BAS"},  // one name part on POSIX
+      {"prog.doc", "txt", "prog.txt", "prog.txt"},
+      {"PROG", "BAS", "PROG.BAS", "PROG.BAS"},  // no dot at all: the extension is added
+      {"dir.d/prog", "TXT", "dir.d/prog.TXT", "dir.d/prog.TXT"},
+      {"./my.dir/prog", "BAS", "./my.dir/prog.BAS", "./my.dir/prog.BAS"},
+      {"C:\\pt\\my.dir\\prog", "BAS", "C:\\pt\\my.BAS", "C:\\pt\\my.dir\\prog.BAS"},
+      {"C:prog", "BAS", "C:prog.BAS", "C:prog.BAS"},
+      {"a.b/c.d/PROG.TXT", "BAS", "a.b/c.d/PROG.BAS", "a.b/c.d/PROG.BAS"},
   };
-  for (const Case& c : cases) EXPECT_EQ(MakeOutputName(c.input, c.extension), c.output) << c.input;
+#ifdef _WIN32
+  constexpr bool kWindows = true;
+#else
+  constexpr bool kWindows = false;
+#endif
+  for (const Case& c : cases)
+    EXPECT_EQ(MakeOutputName(c.input, c.extension), kWindows ? c.on_windows : c.on_posix)
+        << c.input;
 }
 
 constexpr OverwriteUse kStays{"Overwrite file ", false};

@@ -2,6 +2,7 @@
 // disk, files replaced by another program.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "lineconv/brisko.hpp"
@@ -125,6 +126,77 @@ TEST(Brisko, UnwritableDirectoryStopsWithError5) {
   ::chmod("RO", 0555);
   testing::ToolRun run = RunBriskoWith({"RO/P.IN"});
   EXPECT_EQ(run.exit_code, 5);
+}
+
+#ifdef __linux__
+// An access ACL in the kernel's own form: a version, then tag, permissions and id per entry,
+// sorted by tag: the owner rw, user 65534 rw, the owning group r, the mask rw, others none.
+std::string NamedUserAcl() {
+  std::string acl;
+  auto put16 = [&](uint16_t v) {
+    acl.append({static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)});
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(static_cast<uint16_t>(v & 0xFFFF));
+    put16(static_cast<uint16_t>(v >> 16));
+  };
+  auto entry = [&](uint16_t tag, uint16_t permissions, uint32_t id) {
+    put16(tag);
+    put16(permissions);
+    put32(id);
+  };
+  put32(2);
+  entry(0x01, 6, 0xFFFFFFFF);  // owner
+  entry(0x02, 6, 65534);       // a named user
+  entry(0x04, 4, 0xFFFFFFFF);  // the owning group
+  entry(0x10, 6, 0xFFFFFFFF);  // the mask
+  entry(0x20, 0, 0xFFFFFFFF);  // others
+  return acl;
+}
+
+std::string Attribute(const std::string& name, const char* attribute) {
+  char value[256];
+  ssize_t got = ::getxattr(name.c_str(), attribute, value, sizeof value);
+  return got < 0 ? std::string() : std::string(value, static_cast<size_t>(got));
+}
+
+// The new file gets the old one's ACL and user attributes: no named user loses its right,
+// and the owning group gains none.
+TEST(Brisko, InPlaceKeepsTheAclAndUserAttributes) {
+  TempDir dir;
+  WriteFile("ACL.BAS", "10 A\n");
+  ::chmod("ACL.BAS", 0640);
+  const std::string acl = NamedUserAcl();
+  if (::setxattr("ACL.BAS", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+      ::setxattr("ACL.BAS", "user.note", "keep", 4, 0) != 0)
+    GTEST_SKIP() << "this file system keeps no ACLs or user attributes";
+  struct stat before {};
+  ASSERT_EQ(::stat("ACL.BAS", &before), 0);
+  testing::ToolRun run = RunBriskoWith({"ACL.BAS"}, "y");
+  EXPECT_EQ(run.exit_code, 0) << run.screen;
+  EXPECT_EQ(ReadFile("ACL.BAS"), "10 A\r\n");
+  EXPECT_EQ(Attribute("ACL.BAS", "system.posix_acl_access"), acl);
+  EXPECT_EQ(Attribute("ACL.BAS", "user.note"), "keep");
+  struct stat after {};
+  ASSERT_EQ(::stat("ACL.BAS", &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+#endif
+
+// A file with another name is replaced under this one; the user is told that the other name
+// keeps the old content.
+TEST(Brisko, InPlaceSaysThatOtherNamesKeepTheOldContent) {
+  TempDir dir;
+  WriteFile("H.BAS", "10 A\n");
+  ASSERT_EQ(::link("H.BAS", "H2.BAS"), 0);
+  ::testing::internal::CaptureStderr();
+  testing::ToolRun run = RunBriskoWith({"H.BAS"}, "y");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(run.exit_code, 0) << run.screen;
+  EXPECT_EQ(ReadFile("H.BAS"), "10 A\r\n");
+  EXPECT_EQ(ReadFile("H2.BAS"), "10 A\n");
+  EXPECT_EQ(said, "H.BAS has 1 more name (hard link) that keeps the old content\n");
 }
 
 }  // namespace

@@ -59,5 +59,18 @@ TEST(Varnel, ReadOnlySettingsFileStopsWithError5) {
   EXPECT_EQ(rig.exit_code, 5);
 }
 
+// A settings name that is a symbolic link to nothing yet: the file is made where it leads,
+// as a shell's ">" makes it, and the link stays.
+TEST(Varnel, SettingsLinkThatLeadsToNothingGetsTheFileWhereItLeads) {
+  TempDir dir;
+  std::filesystem::create_directory("conf");
+  ASSERT_EQ(::symlink("conf/pc1360.ini", "varnel.ini"), 0);
+  VarnelRig rig;
+  rig.Run({"NOTHING.BAS"});
+  EXPECT_EQ(rig.exit_code, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("varnel.ini"));
+  EXPECT_EQ(testing::ReadFile("conf/pc1360.ini"), "1\r\n1200\r\n");
+}
+
 }  // namespace
 }  // namespace pc::varnel
