@@ -139,16 +139,49 @@ void ApplySetting(Settings& settings, const SettingSpec& spec, std::string_view 
   }
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether the bytes hold nothing but line ends and blanks (after a byte order mark).
+bool HoldsNothing(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  for (char c : bytes.substr(0, bytes.find(static_cast<char>(kCtrlZ))))
+    if (!IsBlank(c) && c != kCr && c != kLf) return false;
+  return true;
+}
+
 }  // namespace
+
+std::string Printable(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : bytes) {
+    auto code = static_cast<uint8_t>(c);
+    if (code < 32 || code == 127) {
+      shown += "\\x";
+      shown += kHex[code >> 4];
+      shown += kHex[code & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
 
 Settings ParseSettings(std::string_view bytes,
                        const std::function<void(const std::string&)>& warn) {
   // A Ctrl-Z ends the file.
   size_t ctrl_z = bytes.find(static_cast<char>(kCtrlZ));
   if (ctrl_z != std::string_view::npos) bytes = bytes.substr(0, ctrl_z);
+  // A byte order mark (Notepad writes one) is no part of the settings.
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   Settings settings;
   Cursor cursor(bytes);
   settings.port_character = cursor.AtEnd() ? static_cast<char>(kCtrlZ) : cursor.Peek();
+  // Only COM1 and COM2 exist: any other port would wait for ever on nothing.
+  if (settings.port_character != '1' && settings.port_character != '2') {
+    warn(std::string(kSettingsName) + " line 1: the port must be 1 or 2");
+    ThrowRunError(kErrInvalidNumber);
+  }
   cursor.SkipLine();
   settings.line_speed = ReadSpeed(cursor);
   cursor.SkipLine();
@@ -164,7 +197,7 @@ Settings ParseSettings(std::string_view bytes,
         if (Lower(name) == entry.name) spec = &entry;
     if (!spec) {
       warn(std::string(kSettingsName) + " line " + std::to_string(number) + ": unknown setting \"" +
-           std::string(name) + "\" ignored");
+           Printable(name) + "\" ignored");
       continue;
     }
     ApplySetting(settings, *spec, Trimmed(line.substr(equals + 1)));
@@ -172,36 +205,58 @@ Settings ParseSettings(std::string_view bytes,
   return settings;
 }
 
-void WriteDefaultSettings() {
-  // Something of that name that cannot be read as settings (a read-only file, a directory, a
-  // device) is not replaced: opening it gives the reason.
-  HostFile existing;
-  int error = existing.TryOpen(kSettingsName, FileAccess::kReadWrite);
-  if (error == 0) ThrowRunError(kErrAccessDenied);
-  if (!IsNotFound(error)) ThrowIoError(error, SourceSite::current());
+void WriteDefaultSettings(const FileStatus* blank) {
+  if (!blank) {
+    // Something of that name that cannot be read as settings (a read-only file, a directory,
+    // a device) is not replaced: opening it gives the reason.
+    HostFile existing;
+    int error = existing.TryOpen(kSettingsName, FileAccess::kReadWrite);
+    if (error == 0) ThrowRunError(kErrAccessDenied);
+    if (!IsNotFound(error)) ThrowIoError(error, SourceSite::current());
+  }
   // Written under a temporary name and renamed when complete: a full disk leaves nothing.
   static constexpr std::string_view kDefaults = "1\r\n1200\r\n";
   ReplacingFile replacement;
   HostFile file = replacement.Begin(kSettingsName, SourceSite::current());
+  if (blank) replacement.KeepRights(file, *blank, SourceSite::current());
   file.WriteAll(reinterpret_cast<const uint8_t*>(kDefaults.data()), kDefaults.size(),
                 SourceSite::current());
   file.Close(SourceSite::current());
-  replacement.Commit(nullptr, SourceSite::current());
+  replacement.Commit(blank, SourceSite::current());
 }
 
-Settings LoadSettings() {
-  if (!InputFileExists(kSettingsName)) WriteDefaultSettings();
+namespace {
+
+// The file's bytes up to the first Ctrl-Z (what follows it is no part of the settings), and
+// its status as opened.
+std::string ReadSettingsFile(FileStatus* status) {
   HostFile file;
   file.Open(kSettingsName, FileAccess::kReadOnly, SourceSite::current());
+  *status = file.StatusAtOpen();
   std::string bytes;
   uint8_t block[4096];
-  // Up to the first Ctrl-Z: what follows it is no part of the settings.
   while (bytes.find(static_cast<char>(kCtrlZ)) == std::string::npos) {
     size_t got = file.Read(block, sizeof block, SourceSite::current());
     if (got == 0) break;
     bytes.append(reinterpret_cast<const char*>(block), got);
   }
   file.Close(SourceSite::current());
+  return bytes;
+}
+
+}  // namespace
+
+Settings LoadSettings() {
+  if (!InputFileExists(kSettingsName)) WriteDefaultSettings(nullptr);
+  FileStatus status;
+  std::string bytes = ReadSettingsFile(&status);
+  // A file of blank lines holds no settings: it is written anew with the defaults, as a
+  // missing one is (a read-only one stops the run: it cannot be written).
+  if (HoldsNothing(bytes)) {
+    if (!status.regular) ThrowRunError(kErrAccessDenied);
+    WriteDefaultSettings(&status);
+    bytes = ReadSettingsFile(&status);
+  }
   return ParseSettings(bytes, [](const std::string& message) { SayOnStandardError(message); });
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/host_file.hpp"
+
 namespace pc {
 
 inline constexpr const char* kSettingsName = "varnel.ini";
@@ -40,18 +42,24 @@ inline int PortIndexOf(char port_character) {
   return port_character >= '0' && port_character <= '9' ? port_character - '0' - 1 : -1;
 }
 
-// Creates "varnel.ini" with "1" and "1200", each line ended by CR LF, through a temporary file
-// (nothing is left when that fails). Something of that name that is no readable plain file is
-// not replaced: the run stops with the error of opening it.
-void WriteDefaultSettings();
+// Never blocks. Creates "varnel.ini" with "1" and "1200", each line ended by CR LF, through a
+// temporary file (nothing is left when that fails). blank: the file of that name holds no
+// settings and is replaced, keeping its rights. Otherwise something of that name that is no
+// readable plain file is not replaced: the run stops with the error of opening it.
+void WriteDefaultSettings(const FileStatus* blank);
 
-// Makes sure the file exists (creating the defaults), then reads it. A line that is no setting
-// (no "=", or a name no program knows) is said once on standard error and skipped; a value
-// that is no number, or out of its range, stops the run with run-time error 106.
+// Makes sure the file exists (creating the defaults, also over a file of blank lines), then
+// reads it. A byte order mark at its start is skipped. A port character other than 1 or 2
+// stops the run with run-time error 106, said on standard error with the file's line; a line
+// that is no setting (no "=", or a name no program knows) is said once there and skipped; a
+// value that is no number, or out of its range, stops the run with run-time error 106.
 Settings LoadSettings();
 
-// The reading itself, from the file's bytes; each line that is no setting is given to warn
-// as its message.
+// The reading itself, from the file's bytes; each message (a line that is no setting, a
+// port that does not exist) is given to warn.
 Settings ParseSettings(std::string_view bytes, const std::function<void(const std::string&)>& warn);
+
+// Bytes as a message on a terminal may show them: those below 32 and 127 as \xHH.
+std::string Printable(std::string_view bytes);
 
 }  // namespace pc

@@ -35,10 +35,39 @@ TEST(Settings, TheTwoSpecifiedLinesWithAnyLineEnd) {
     EXPECT_EQ(read.settings.receive_eof, std::optional<uint8_t>(26));
     EXPECT_EQ(read.settings.receive_idle_s, 10);
   }
-  // As before: an empty file gives Ctrl-Z and speed 0; the number may come from a later line.
-  EXPECT_EQ(ReadOf("").settings.port_character, '\x1A');
-  EXPECT_EQ(ReadOf("").settings.line_speed, 0);
+  // The number may come from a later line; a byte order mark before the port is skipped.
   EXPECT_EQ(ReadOf("1\r\n\r\n  \r\n300\r\n").settings.line_speed, 300);
+  EXPECT_EQ(ReadOf("\xEF\xBB\xBF"
+                   "2\r\n600\r\n")
+                .settings.port_character,
+            '2');
+  EXPECT_EQ(ReadOf("\xEF\xBB\xBF"
+                   "2\r\n600\r\n")
+                .settings.line_speed,
+            600);
+}
+
+// A port that does not exist would wait for ever on nothing: it stops the run, said with the
+// file's line.
+TEST(Settings, APortOtherThan1Or2StopsWithError106) {
+  for (std::string_view bytes : {"0\r\n1200\r\n", "3\r\n1200\r\n", " 1\r\n1200\r\n", "",
+                                 "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                 "1\r\n"}) {
+    std::vector<std::string> warnings;
+    try {
+      ParseSettings(bytes, [&](const std::string& message) { warnings.push_back(message); });
+      ADD_FAILURE() << "accepted: " << bytes;
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code, kErrInvalidNumber);
+    }
+    EXPECT_EQ(warnings, std::vector<std::string>{"varnel.ini line 1: the port must be 1 or 2"});
+  }
+}
+
+TEST(Settings, WarningsShowControlCharactersAsEscapes) {
+  Read read = ReadOf("1\r\n1200\r\n\x1B[2Jname\x7F=1\r\n");
+  ASSERT_EQ(read.warnings.size(), 1u);
+  EXPECT_EQ(read.warnings[0], "varnel.ini line 3: unknown setting \"\\x1B[2Jname\\x7F\" ignored");
 }
 
 TEST(Settings, OptionalSettingsFromTheLineAfterTheSpeed) {

@@ -1,7 +1,7 @@
 // The "varnel.ini" reader: any content gives settings or run-time error 106, never anything
-// else, and the same ones that the rules, applied literally here, give: the port character is
-// the first character (Ctrl-Z for an empty file), the speed the number after line 1, then
-// name=value lines.
+// else, and the same ones that the rules, applied literally here, give: after a byte order
+// mark, the port character is the first character and must be 1 or 2, the speed the number
+// after line 1, then name=value lines.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -41,6 +41,8 @@ std::string Lower(std::string text) {
 Expected ExpectedOf(std::string bytes) {
   Expected want;
   bytes = bytes.substr(0, bytes.find('\x1A'));
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  if (bytes.empty() || (bytes[0] != '1' && bytes[0] != '2')) return {.valid = false};
   size_t i = 0;
   auto skip_line_end = [&] {
     if (i < bytes.size() && bytes[i] == '\r') {
@@ -141,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   fuzz::Require(want.valid, "a bad number was accepted");
-  char want_port = bytes.empty() || bytes[0] == '\x1A' ? '\x1A' : bytes[0];
+  char want_port = bytes[bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0];
   fuzz::Require(got.port_character == want_port, "port character differs");
   fuzz::Require(got.line_speed == want.speed, "speed differs");
   fuzz::Require(warnings == want.warnings, "warnings differ");

@@ -144,8 +144,8 @@ void SendFile(Console& console, Pacer& pacer, const std::optional<uint8_t>& send
     }
   }
   // An end-of-file byte for receivers that wait for one (LOAD "COM:" on the pocket computer).
-  if (complete && send_eof && last_byte != send_eof && !console.KeyWaiting() &&
-      !pacer.LinkLost() && pacer.Send(*send_eof))
+  if (complete && send_eof && last_byte != send_eof && !console.KeyWaiting() && !pacer.LinkLost() &&
+      pacer.Send(*send_eof))
     pacer.PauseAfter(*send_eof);
   console.WriteLine("fertig.");
   file.Close();

@@ -88,22 +88,42 @@ TEST(Varnel, BadSettingsStopBeforeTheScreenIsCleared) {
   EXPECT_EQ(screen.substr(0, 18), "Runtime error 106 ");
 }
 
-TEST(Varnel, PortThatIsNoDigitIsAbsent) {
-  TempDir dir;
-  WriteFile("varnel.ini", "");  // an empty file gives Ctrl-Z as the port character
-  WriteFile("P.BAS", "AB");
-  VarnelRig rig;
-  int looks = 0;
-  rig.console.on_keyboard_look = [&] {
-    if (++looks == 5) rig.console.PressKey(' ');
+// A settings file of blank lines is written anew with the defaults, one that Notepad saved
+// with a byte order mark is read, and a port that does not exist stops the run before the
+// screen is cleared.
+TEST(Varnel, SettingsFilesThatWindowsEditorsWriteAndPortsThatDoNotExist) {
+  struct Case {
+    std::string settings;
+    int exit_code;
+    std::string settings_after;
   };
-  std::string screen = rig.Run({"P.BAS"});
-  EXPECT_NE(screen.find("COM 0 open!\nWaiting for Pocket Computer.\n"
-                        "Sending file P.BAS..fertig.\n"),
-            std::string::npos)
-      << screen;
-  EXPECT_FALSE(rig.com1.Attached());
-  EXPECT_FALSE(rig.com2.Attached());
+  const Case cases[] = {
+      {"", 0, "1\r\n1200\r\n"},
+      {"\r\n  \r\n\n", 0, "1\r\n1200\r\n"},
+      {"\xEF\xBB\xBF"
+       "2\r\n9600\r\n",
+       0,
+       "\xEF\xBB\xBF"
+       "2\r\n9600\r\n"},
+      {"0\r\n1200\r\n", 106, "0\r\n1200\r\n"},
+      {"3\r\n1200\r\n", 106, "3\r\n1200\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("varnel.ini", c.settings);
+    VarnelRig rig;
+    std::string screen = rig.Run({"NONE.BAS"});
+    EXPECT_EQ(rig.exit_code, c.exit_code) << c.settings;
+    EXPECT_EQ(ReadFile("varnel.ini"), c.settings_after);
+    if (c.exit_code == 0) {
+      EXPECT_NE(screen.find(c.settings_after[0] == '\xEF' ? "COM 2 open!" : "COM 1 open!"),
+                std::string::npos)
+          << screen;
+    } else {
+      EXPECT_EQ(screen.substr(0, 21), "Runtime error 106 at ") << screen;
+      EXPECT_FALSE(rig.com1.Attached());
+    }
+  }
 }
 
 TEST(Varnel, ProgressLines) {

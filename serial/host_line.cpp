@@ -104,8 +104,10 @@ bool HostLine::Attach() {
   s.attempted = true;
   if (int error = device_.Open(device_path_)) {
     device_.Close();
-    SayOnStandardError(port_name_ + ": cannot open " + device_path_ + ": " +
-                       SerialDevice::ErrorText(error));
+    SayOnStandardError(SerialDevice::IsBusy(error)
+                           ? port_name_ + ": " + device_path_ + " is in use by another program"
+                           : port_name_ + ": cannot open " + device_path_ + ": " +
+                                 SerialDevice::ErrorText(error));
     return false;
   }
   if (!device_.HasModemLines())

@@ -119,6 +119,29 @@ TEST(HostLine, FarEndClosedIsSaidOnceAndTheLineIsAbsentFromThen) {
   EXPECT_EQ(said, "COM1: " + pty.device_name + " stopped working: Input/output error\n");
 }
 
+// One program per port: a device that another program holds is said once, and its settings
+// are left as that program set them.
+TEST(HostLine, ADeviceInUseByAnotherProgramIsNeverTouched) {
+  PtyPair pty;
+  HostCom1 first(pty.device_name, 9600);
+  ASSERT_EQ(std::get<1>(first.Parts()).ComLineStatus(0), PortReady);
+  termios held{};
+  ASSERT_EQ(::tcgetattr(pty.device, &held), 0);
+  ::testing::internal::CaptureStderr();
+  {
+    HostCom1 second(pty.device_name, 1200);
+    auto [com1, pc, driver] = second.Parts();
+    EXPECT_EQ(pc.ComLineStatus(0), 0xFFFF);
+    EXPECT_EQ(pc.ComLineStatus(0), 0xFFFF);
+  }
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "COM1: " + pty.device_name + " is in use by another program\n");
+  termios after{};
+  ASSERT_EQ(::tcgetattr(pty.device, &after), 0);
+  EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&held));
+  EXPECT_EQ(after.c_lflag, held.c_lflag);
+}
+
 TEST(HostLine, DeviceThatCannotBeOpenedIsAbsentHardware) {
   HostCom1 rig("/nonexistent/ttyS9", 1200);
   auto [com1, pc, driver] = rig.Parts();

@@ -34,8 +34,10 @@ class SerialDevice {
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
 
-  // Opens without waiting, keeps the settings for Restore, and makes the device raw: no
-  // echo, no line editing, no flow control of its own. 0 or the host's error.
+  // Opens without waiting and takes the device for exclusive use (another program that holds
+  // it gives an error IsBusy knows, and its settings are not touched); keeps the settings for
+  // Restore, and makes the device raw: no echo, no line editing, no flow control of its own.
+  // 0 or the host's error.
   int Open(const std::string& path);
   bool IsOpen() const;
   // False for a device without modem lines (a pseudo-terminal); known once opened.
@@ -69,6 +71,8 @@ class SerialDevice {
   // An error that means the device is gone (unplugged, closed at the far end), and the one
   // that stands for a hangup that no call reported.
   static bool IsGone(int error);
+  // An error of Open that means another program holds the device.
+  static bool IsBusy(int error);
   static int HangupError();
   static std::string ErrorText(int error);
   // The host device of a port index when the environment names none.

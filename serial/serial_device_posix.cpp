@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,6 +65,18 @@ int SerialDevice::Open(const std::string& path) {
   State& s = *state_;
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
+  // One program per port: the device is taken for exclusive use before its settings are
+  // looked at, so that a program that finds it taken never touches them.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno == EWOULDBLOCK ? EBUSY : errno;
+    ::close(fd);
+    return error;
+  }
+  if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) {
+    int error = errno;
+    ::close(fd);
+    return error;
+  }
   if (::tcgetattr(fd, &s.original) != 0) {
     int error = errno;
     ::close(fd);
@@ -194,8 +207,13 @@ int SerialDevice::Restore() {
 
 void SerialDevice::Close() {
   if (state_->fd < 0) return;
+  ::ioctl(state_->fd, TIOCNXCL);  // others may open it again; the lock goes with the close
   ::close(state_->fd);
   state_->fd = -1;
+}
+
+bool SerialDevice::IsBusy(int error) {
+  return error == EBUSY;
 }
 
 bool SerialDevice::IsGone(int error) {

@@ -183,6 +183,10 @@ bool SerialDevice::IsGone(int error) {
   }
 }
 
+bool SerialDevice::IsBusy(int error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;  // opens are exclusive
+}
+
 int SerialDevice::HangupError() {
   return ERROR_DEVICE_NOT_CONNECTED;
 }
