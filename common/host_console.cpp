@@ -62,7 +62,21 @@ void HostConsole::Flush() {
   if (pending_.empty()) return;
   std::string text;
   text.swap(pending_);  // whatever happens, these bytes are not shown twice
+  size_t line_end = text.rfind('\n');
+  if (line_end == std::string::npos) {
+    current_line_ += text;
+  } else {
+    current_line_.assign(text, line_end + 1);
+  }
+  if (current_line_.size() > kLongestPending)
+    current_line_.erase(0, current_line_.size() - kLongestPending);
   terminal_.Write(text);
+}
+
+void HostConsole::ShowLineAgainAfterContinue() {
+  // After fg the shell has written its own line: the prompt and what was typed so far are
+  // shown again, as readline does.
+  if (terminal_.TakeContinued() && !current_line_.empty()) terminal_.Write(current_line_);
 }
 
 void HostConsole::ClearScreen() {
@@ -70,6 +84,7 @@ void HostConsole::ClearScreen() {
   if (terminal_.ScreenIsTerminal()) {
     Flush();
     terminal_.Clear();
+    current_line_.clear();
   }
 }
 
@@ -127,6 +142,7 @@ int HostConsole::GetKey() {
   Flush();  // what was written is seen before the wait
   for (;;) {
     CheckStop();
+    ShowLineAgainAfterContinue();
     if (NextKeyReady(std::chrono::microseconds(-1))) return keys_.Pop();
     // No key can ever come: end the run as Ctrl-C does.
     if (input_ended_) throw Break{};

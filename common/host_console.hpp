@@ -37,9 +37,11 @@ class HostConsole final : public Console {
   bool NextKeyReady(std::chrono::microseconds timeout);
   // Whether a key is waiting, without taking it from the host.
   bool InputWaiting();
+  void ShowLineAgainAfterContinue();
 
   HostTerminal terminal_;
-  std::string pending_;  // written, not shown yet
+  std::string pending_;       // written, not shown yet
+  std::string current_line_;  // shown since the last line end (a prompt and its answer)
   bool input_ended_ = false;
   bool input_waiting_ = false;  // seen waiting at the host, not taken yet
   bool skip_lf_ = false;        // a piped line ended with CR; an LF right after it belongs to it

@@ -42,6 +42,9 @@ class HostTerminal {
   Look LookForInput(KeyDecoder& keys);
   // Rests until input may be waiting, the time has passed or a stop is asked for.
   void Rest(std::chrono::microseconds longest);
+  // Never blocks. True once after the program was continued (fg after Ctrl-Z): the screen's
+  // current line is worth showing again.
+  bool TakeContinued();
 
   struct State;  // the host's own
 

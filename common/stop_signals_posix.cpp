@@ -1,5 +1,6 @@
 #include <csignal>
 
+#include "common/poll_posix.hpp"
 #include "common/run_error.hpp"
 #include "common/stop_signals.hpp"
 
@@ -37,6 +38,24 @@ void CheckStop() {
   if (signal_number == 0) return;
   if (signal_number == SIGINT) throw Break{};
   throw Terminated{signal_number};
+}
+
+int PollUntilStop(pollfd* descriptors, nfds_t count, const timespec* timeout) {
+  sigset_t stops, before, during;
+  sigemptyset(&stops);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, signal_number);
+  sigprocmask(SIG_BLOCK, &stops, &before);
+  during = before;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigdelset(&during, signal_number);
+  if (pending_signal != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    CheckStop();
+  }
+  // A signal that came after the look is held until ppoll lets it in, and ends the wait.
+  int ready = ::ppoll(descriptors, count, timeout, &during);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  CheckStop();
+  return ready;
 }
 
 void RequestStop(int signal_number) {

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "common/host_terminal.hpp"
+#include "common/poll_posix.hpp"
 #include "common/run_error.hpp"
 #include "common/stop_signals.hpp"
 
@@ -32,20 +33,45 @@ struct HostTerminal::State {
 namespace {
 
 const HostTerminal::State* active_terminal = nullptr;
+volatile std::sig_atomic_t continued = 0;    // SIGCONT came since the stop key
+volatile std::sig_atomic_t shown_again = 0;  // a continue whose screen line is not shown again
 
-extern "C" void OnStopKey(int) {
-  // Ctrl-Z: give the terminal back as it was, then stop for real.
-  if (active_terminal) active_terminal->Restore();
-  std::signal(SIGTSTP, SIG_DFL);
-  std::raise(SIGTSTP);
-}
+extern "C" void OnStopKey(int);
 
-extern "C" void OnContinue(int) {
-  if (active_terminal) active_terminal->TakeOver();
+void ArmStopKey() {
   struct sigaction action {};
   action.sa_handler = OnStopKey;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTSTP, &action, nullptr);
+}
+
+extern "C" void OnContinue(int) {
+  continued = 1;
+  shown_again = 1;
+  if (active_terminal) active_terminal->TakeOver();
+  ArmStopKey();
+}
+
+extern "C" void OnStopKey(int) {
+  // Ctrl-Z: give the terminal back as it was, then stop for real.
+  int saved_errno = errno;
+  if (active_terminal) active_terminal->Restore();
+  continued = 0;
+  std::signal(SIGTSTP, SIG_DFL);
+  // Let the stop in now, inside this handler, so that what follows runs after it.
+  sigset_t stop_key;
+  sigemptyset(&stop_key);
+  sigaddset(&stop_key, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop_key, nullptr);
+  std::raise(SIGTSTP);
+  // Where nothing stops the process (a shell without job control, setsid: an orphaned
+  // process group), the kernel drops the stop and no SIGCONT comes: the terminal is taken
+  // back at once and the key armed again.
+  if (!continued) {
+    if (active_terminal) active_terminal->TakeOver();
+    ArmStopKey();
+  }
+  errno = saved_errno;
 }
 
 // A wait that rests until the end of a character must wake close to it: the default timer
@@ -65,7 +91,7 @@ timespec TimespecOf(std::chrono::microseconds duration) {
 bool WaitForInput(std::chrono::microseconds timeout, short* events = nullptr) {
   pollfd keyboard{STDIN_FILENO, POLLIN, 0};
   timespec wait = TimespecOf(timeout);
-  int ready = ::ppoll(&keyboard, 1, timeout.count() < 0 ? nullptr : &wait, nullptr);
+  int ready = PollUntilStop(&keyboard, 1, timeout.count() < 0 ? nullptr : &wait);
   if (events) *events = keyboard.revents;
   return ready > 0;
 }
@@ -102,10 +128,9 @@ HostTerminal::HostTerminal() : state_(std::make_unique<State>()) {
     active_terminal = &s;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = OnStopKey;
-    sigaction(SIGTSTP, &action, nullptr);
     action.sa_handler = OnContinue;
     sigaction(SIGCONT, &action, nullptr);
+    ArmStopKey();
   }
 }
 
@@ -116,6 +141,12 @@ HostTerminal::~HostTerminal() {
     active_terminal = nullptr;
   }
   state_->Restore();
+}
+
+bool HostTerminal::TakeContinued() {
+  if (!shown_again) return false;
+  shown_again = 0;
+  return true;
 }
 
 std::string_view HostTerminal::LineEnd() {
@@ -197,7 +228,7 @@ void SleepFor(std::chrono::microseconds duration) {
     auto left = until - std::chrono::steady_clock::now();
     if (left <= left.zero()) return;
     timespec wait = TimespecOf(std::chrono::duration_cast<std::chrono::microseconds>(left));
-    ::ppoll(nullptr, 0, &wait, nullptr);
+    PollUntilStop(nullptr, 0, &wait);
   }
 }
 

@@ -79,6 +79,10 @@ bool HostTerminal::KeyboardIsTerminal() const {
   return state_->keyboard_is_console;
 }
 
+bool HostTerminal::TakeContinued() {
+  return false;  // a Windows console program is never stopped and continued
+}
+
 std::string_view HostTerminal::LineEnd() {
   return "\r\n";
 }

@@ -1,6 +1,8 @@
 #include "common/tool_main.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/host_console.hpp"
 #include "common/host_process.hpp"
@@ -24,8 +26,15 @@ int ToolMain(int argc, char** argv, const ProgramInfo& info,
   for (const std::string& word : words) host_argv.push_back(word.c_str());
   const int host_argc = static_cast<int>(host_argv.size());
   if (std::optional<std::string> answer = InfoRequestAnswer(host_argc, host_argv.data(), info)) {
-    std::fwrite(answer->data(), 1, answer->size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    // A failed write is said as GNU tools say it, with the host's reason.
+    errno = 0;
+    bool written = std::fwrite(answer->data(), 1, answer->size(), stdout) == answer->size();
+    written = std::fflush(stdout) == 0 && written;
+    if (written) return 0;
+    std::string said = std::string(info.name) + ": write error";
+    if (errno != 0) said += std::string(": ") + std::strerror(errno);
+    std::fprintf(stderr, "%s\n", said.c_str());
+    return 1;
   }
   HostConsole console;
   Tool tool{console, CommandLineWords(host_argc, host_argv.data())};

@@ -60,7 +60,7 @@ class SerialDevice {
 
   enum class Wake { kTimeOver, kReady, kHungUp };
   // Rests until input arrives (or room to send, when asked for), the device hangs up or the
-  // time has passed; a signal may end it early.
+  // time has passed; a stop request ends it by unwinding the run (Break or Terminated).
   Wake Wait(bool for_room, std::chrono::microseconds longest);
   // Drops what the driver still holds to send.
   void DropQueuedOutput();

@@ -14,6 +14,7 @@
 #define PC_HAVE_ICOUNT 1
 #endif
 
+#include "common/poll_posix.hpp"
 #include "serial/serial_device.hpp"
 
 namespace pc::serial {
@@ -189,8 +190,9 @@ bool SerialDevice::ReadCounts(DeviceCounts* counts) {
 
 SerialDevice::Wake SerialDevice::Wait(bool for_room, std::chrono::microseconds longest) {
   pollfd device{state_->fd, static_cast<short>(POLLIN | (for_room ? POLLOUT : 0)), 0};
-  if (::poll(&device, 1, static_cast<int>((longest.count() + 999) / 1000)) <= 0)
-    return Wake::kTimeOver;
+  auto micros = longest.count() < 0 ? 0 : longest.count();
+  timespec wait{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+  if (PollUntilStop(&device, 1, &wait) <= 0) return Wake::kTimeOver;
   return device.revents & (POLLHUP | POLLERR) ? Wake::kHungUp : Wake::kReady;
 }
 

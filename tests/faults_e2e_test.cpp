@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -129,23 +130,72 @@ TEST(Faults, SignalsInTheLongLoopsCloseTheOutputAndRestoreTheTerminal) {
   }
 }
 
+// Under a shell with job control Ctrl-Z really stops the program: the terminal is the
+// shell's while it is stopped, and after fg the keys are raw again and the prompt with what
+// was typed so far is shown again.
 TEST(Faults, CtrlZAndFgLeaveTheTerminalUsable) {
   TempDir dir;
   WriteFile("A.BAS", "10 END\r\n");
+  // bash -m runs kolvar as a job of its own and continues it with fg once it stopped.
+  PtyProcess shell({"/bin/bash", "-m", "-c", kKolvar + "; fg"});
+  ASSERT_TRUE(shell.WaitFor("Enter file: "));
+  shell.Send("A.");
+  ASSERT_TRUE(shell.WaitFor("Enter file: A."));
+  shell.Send("\x1A");  // Ctrl-Z
+  ASSERT_TRUE(shell.WaitFor("Stopped")) << shell.Output();
+  // After fg: the line of the prompt, with what was typed, stands on a line of its own again.
+  ASSERT_TRUE(shell.WaitFor("\r\nKolvar Enter file: A.")) << shell.Output();
+  EXPECT_EQ(shell.Attributes().c_lflag & ICANON, 0u);  // raw keys again
+  shell.Send("BAS\r");
+  EXPECT_EQ(shell.Wait(), 0) << shell.Output();
+  EXPECT_NE(shell.Output().find("done: 7 bytes on PC-1360"), std::string::npos) << shell.Output();
+}
+
+// Where nothing stops the process (it leads its own session, as under setsid or a shell
+// without job control), Ctrl-Z changes nothing: the terminal stays the program's, keys still
+// work, and a second Ctrl-Z does as little.
+TEST(Faults, CtrlZWhereNothingStopsTheProgramKeepsItsTerminal) {
+  TempDir dir;
+  WriteFile("A.BAS", "10 END\r\n");
   PtyProcess kolvar({kKolvar});
-  termios before = kolvar.InitialAttributes();
   ASSERT_TRUE(kolvar.WaitFor("Enter file: "));
-  kolvar.Signal(SIGTSTP);
-  // Stopped: the terminal is as the shell wants it.
-  for (int i = 0; i < 200 && !SameTerminalSettings(kolvar.Attributes(), before); ++i)
-    ::usleep(5000);
-  EXPECT_TRUE(SameTerminalSettings(kolvar.Attributes(), before));
-  kolvar.Signal(SIGCONT);
-  for (int i = 0; i < 200 && SameTerminalSettings(kolvar.Attributes(), before); ++i) ::usleep(5000);
-  EXPECT_EQ(kolvar.Attributes().c_lflag & ICANON, 0u);  // raw keys again
-  kolvar.Send("A.BAS\r");
-  EXPECT_EQ(kolvar.Wait(), 0);
+  for (int stop = 0; stop < 2; ++stop) {
+    kolvar.Send("\x1A");
+    kolvar.Send(stop == 0 ? "A." : "BAS");
+    ASSERT_TRUE(kolvar.WaitFor(stop == 0 ? "Enter file: A." : "Enter file: A.BAS"))
+        << kolvar.Output();
+    EXPECT_EQ(kolvar.Attributes().c_lflag & (ICANON | ECHO), 0u);
+  }
+  kolvar.Send("\r");
+  EXPECT_EQ(kolvar.Wait(), 0) << kolvar.Output();
   EXPECT_NE(kolvar.Output().find("done: 7 bytes on PC-1360"), std::string::npos);
+}
+
+// --help and --version to a standard output that cannot be written say so, as GNU tools do.
+TEST(Faults, InfoToAFullOutputSaysTheWriteError) {
+  for (const char* request : {"--help", "--version"}) {
+    int error_pipe[2];
+    ASSERT_EQ(::pipe(error_pipe), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int full = ::open("/dev/full", O_WRONLY);
+      ::dup2(full, 1);
+      ::dup2(error_pipe[1], 2);
+      ::close(error_pipe[0]);
+      ::execl(kKolvar.c_str(), kKolvar.c_str(), request, nullptr);
+      ::_exit(127);
+    }
+    ::close(error_pipe[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(error_pipe[0], buffer, sizeof buffer)) > 0;)
+      said.append(buffer, static_cast<size_t>(got));
+    ::close(error_pipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << request;
+    EXPECT_EQ(said, "kolvar: write error: No space left on device\n") << request;
+  }
 }
 
 TEST(Faults, KolvarKeepsItsMemoryConstant) {
