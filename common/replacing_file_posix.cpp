@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-#include "common/messages.hpp"
 #include "common/replacing_file.hpp"
 #include "common/replacing_rights.hpp"
 #include "common/run_error.hpp"
@@ -94,36 +93,24 @@ void ReplacingFile::KeepRights(HostFile& file, const FileStatus& original, Sourc
   }
 }
 
-int ReplacingFile::TryCommit(const FileStatus* expected) {
-  FileStatus now;
-  if (expected && !(StatusOf(target_, &now) && now.Unchanged(*expected))) return EACCES;
+int ReplacingFile::RenameOverTarget() {
   if (int error = SyncPath(temporary_, 0)) return error;
   if (::rename(temporary_.c_str(), real_path_.c_str()) != 0) return errno;
-  temporary_.clear();
   std::string folder = FolderOf(real_path_);
   SyncPath(folder.empty() ? "." : folder, O_DIRECTORY);  // the rename is done either way
-  if (expected) {
-    std::string note = OtherNamesNote(target_, expected->links);
-    if (!note.empty()) SayOnStandardError(note);
-  }
   return 0;
 }
 
-std::string ReplacingFile::KeepAside(std::string_view suffix) {
-  if (temporary_.empty()) return {};
-  std::string base = real_path_ + std::string(suffix);
-  for (int number = 0; number < 1000; ++number) {
-    std::string name = number == 0 ? base : base + "." + std::to_string(number);
-    // A new name of the file, never one that is taken; then the temporary name goes.
-    if (::link(temporary_.c_str(), name.c_str()) == 0) {
-      ::unlink(temporary_.c_str());
-      temporary_.clear();
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  Abandon();
-  return {};
+ReplacingFile::Move ReplacingFile::MoveTo(const std::string& name) {
+  // A new name of the file, never one that is taken; then the temporary name goes.
+  if (::link(temporary_.c_str(), name.c_str()) != 0)
+    return errno == EEXIST ? Move::kNameTaken : Move::kFailed;
+  ::unlink(temporary_.c_str());
+  return Move::kDone;
+}
+
+int ReplacingFile::ChangedTargetError() {
+  return EACCES;
 }
 
 void ReplacingFile::Abandon() {

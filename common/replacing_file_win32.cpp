@@ -1,6 +1,5 @@
 #include <cstdio>
 
-#include "common/messages.hpp"
 #include "common/replacing_file.hpp"
 #include "common/run_error.hpp"
 #include "common/win32_support.hpp"
@@ -56,37 +55,25 @@ void ReplacingFile::KeepRights(HostFile&, const FileStatus&, SourceSite) {
   // when it was made there; Windows has no owner and mode bits to carry over.
 }
 
-int ReplacingFile::TryCommit(const FileStatus* expected) {
-  FileStatus now;
-  if (expected && !(StatusOf(target_, &now) && now.Unchanged(*expected)))
-    return ERROR_ACCESS_DENIED;
+int ReplacingFile::RenameOverTarget() {
   if (!MoveFileExW(win32::Wide(temporary_).c_str(), win32::Wide(real_path_).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return static_cast<int>(GetLastError());
-  temporary_.clear();
-  if (expected) {
-    std::string note = OtherNamesNote(target_, expected->links);
-    if (!note.empty()) SayOnStandardError(note);
-  }
   return 0;
 }
 
-std::string ReplacingFile::KeepAside(std::string_view suffix) {
-  if (temporary_.empty()) return {};
-  std::string base = real_path_ + std::string(suffix);
-  for (int number = 0; number < 1000; ++number) {
-    std::string name = number == 0 ? base : base + "." + std::to_string(number);
-    // Never over a file that exists.
-    if (MoveFileExW(win32::Wide(temporary_).c_str(), win32::Wide(name).c_str(),
-                    MOVEFILE_WRITE_THROUGH)) {
-      temporary_.clear();
-      return name;
-    }
-    DWORD error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
-  }
-  Abandon();
-  return {};
+ReplacingFile::Move ReplacingFile::MoveTo(const std::string& name) {
+  // Without MOVEFILE_REPLACE_EXISTING: never over a file that exists.
+  if (MoveFileExW(win32::Wide(temporary_).c_str(), win32::Wide(name).c_str(),
+                  MOVEFILE_WRITE_THROUGH))
+    return Move::kDone;
+  DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Move::kNameTaken
+                                                                     : Move::kFailed;
+}
+
+int ReplacingFile::ChangedTargetError() {
+  return ERROR_ACCESS_DENIED;
 }
 
 int ReplacingFile::CheckCanCreate(const std::string& target) {

@@ -384,10 +384,17 @@ TEST(Empfang, TargetsAreCheckedBeforeTheFirstWait) {
   std::filesystem::permissions("RO.BAS", std::filesystem::perms::owner_read |
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
+  // The host's own codes: POSIX says ENAMETOOLONG and ENOENT, wine's Windows (as DOS did) "path
+  // not found" for a missing folder.
+#ifdef _WIN32
+  constexpr int kLongName = 2, kNoFolder = 3;
+#else
+  constexpr int kLongName = 3, kNoFolder = 2;
+#endif
   const Case cases[] = {
-      {"RO.BAS", 5},                        // no write bit: refused for root too
-      {std::string(300, 'N') + ".BAS", 3},  // longer than the host takes
-      {"no/such/folder/P.BAS", 2},
+      {"RO.BAS", 5},                                // no write bit: refused for root too
+      {std::string(300, 'N') + ".BAS", kLongName},  // longer than the host takes
+      {"no/such/folder/P.BAS", kNoFolder},
   };
   for (const Case& c : cases) {
     EmpfangRig rig;
