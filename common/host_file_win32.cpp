@@ -38,6 +38,9 @@ bool IsDeviceName(const std::string& name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
+// 1970-01-01 in the 100-nanosecond units of a FILETIME, which count from 1601.
+constexpr int64_t kUnixEpochIn100ns = 116444736000000000;
+
 FileStatus StatusFrom(const BY_HANDLE_FILE_INFORMATION& info, bool disk) {
   ULARGE_INTEGER written;
   written.LowPart = info.ftLastWriteTime.dwLowDateTime;
@@ -46,7 +49,8 @@ FileStatus StatusFrom(const BY_HANDLE_FILE_INFORMATION& info, bool disk) {
           .inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
           .size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
                                        info.nFileSizeLow),
-          .modified_ns = static_cast<int64_t>(written.QuadPart) * 100,
+          // From the 1601 epoch to 1970's first, then in nanoseconds: no overflow until 2262.
+          .modified_ns = (static_cast<int64_t>(written.QuadPart) - kUnixEpochIn100ns) * 100,
           .owner = 0,
           .group = 0,
           .permission_bits = info.dwFileAttributes,
@@ -95,7 +99,16 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   append_ = false;
   opened_ = {};
   BY_HANDLE_FILE_INFORMATION info{};
-  if (regular_ && GetFileInformationByHandle(handle, &info)) opened_ = StatusFrom(info, true);
+  if (regular_) {
+    // Without its status a file would read as empty: the open fails with the host's reason.
+    if (!GetFileInformationByHandle(handle, &info)) {
+      int error = static_cast<int>(GetLastError());
+      CloseHandle(handle);
+      handle_ = -1;
+      return error == 0 ? ERROR_GEN_FAILURE : error;
+    }
+    opened_ = StatusFrom(info, true);
+  }
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // What every program does on a host before anything else.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -13,5 +14,14 @@ void PrepareHostProcess();
 
 // The program's name and arguments in UTF-8, as the host split the command line.
 std::vector<std::string> HostArguments(int argc, char** argv);
+
+// The host's own lines of a program's --help text: how the ports are named, how a run is
+// stopped and its exit codes then, and where more is told.
+enum class HelpPart { kPorts, kStops, kAlso };
+std::string HostHelpPart(HelpPart part, std::string_view program);
+
+// Whether the only argument asks for help in the host's habit beside --help ("/?" on
+// Windows; on POSIX hosts that is a file name).
+bool IsHostHelpRequest(std::string_view word);
 
 }  // namespace pc

@@ -25,4 +25,22 @@ std::vector<std::string> HostArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
+std::string HostHelpPart(HelpPart part, std::string_view program) {
+  switch (part) {
+    case HelpPart::kPorts:
+      return "  COM1, COM2  the serial devices of the ports (default /dev/ttyS0, /dev/ttyS1)";
+    case HelpPart::kStops:
+      return "  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)";
+    case HelpPart::kAlso: {
+      std::string name(program);
+      return "Also: " + name + " --help, " + name + " --version; man " + name;
+    }
+  }
+  return {};
+}
+
+bool IsHostHelpRequest(std::string_view) {
+  return false;
+}
+
 }  // namespace pc

@@ -51,14 +51,32 @@ HostFile ReplacingFile::Begin(const std::string& target, SourceSite where) {
 }
 
 void ReplacingFile::KeepRights(HostFile&, const FileStatus&, SourceSite) {
-  // A new file in the folder takes the folder's access rights, as the file it replaces did
-  // when it was made there; Windows has no owner and mode bits to carry over.
+  // The replacement itself keeps them: ReplaceFileW gives the new file the old one's ACL,
+  // attributes and identity.
 }
 
 int ReplacingFile::RenameOverTarget() {
-  if (!MoveFileExW(win32::Wide(temporary_).c_str(), win32::Wide(real_path_).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  std::wstring temporary = win32::Wide(temporary_), target = win32::Wide(real_path_);
+  // The data reach the disk before the name does (a rename on one volume flushes nothing).
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  BOOL flushed = FlushFileBuffers(file);
+  DWORD flush_error = GetLastError();
+  CloseHandle(file);
+  if (!flushed) return static_cast<int>(flush_error);
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {  // nothing to replace: a new file
+    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+      return static_cast<int>(GetLastError());
+    return 0;
+  }
+  if (!ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                    nullptr, nullptr))
     return static_cast<int>(GetLastError());
+  // Where the host's ReplaceFileW does not carry the attributes over (wine), they are set.
+  if (GetFileAttributesW(target.c_str()) != attributes)
+    SetFileAttributesW(target.c_str(), attributes);
   return 0;
 }
 

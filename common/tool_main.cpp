@@ -9,11 +9,21 @@
 
 namespace pc {
 
+std::string HelpText(const ProgramInfo& info) {
+  static constexpr std::pair<std::string_view, HelpPart> kParts[] = {
+      {"@PORTS@", HelpPart::kPorts}, {"@STOPS@", HelpPart::kStops}, {"@ALSO@", HelpPart::kAlso}};
+  std::string text(info.usage);
+  for (const auto& [mark, part] : kParts)
+    for (size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.replace(at, mark.size(), HostHelpPart(part, info.name));
+  return text;
+}
+
 std::optional<std::string> InfoRequestAnswer(int argc, const char* const* argv,
                                              const ProgramInfo& info) {
   if (argc != 2) return std::nullopt;
   std::string_view request = argv[1];
-  if (request == "--help") return std::string(info.usage);
+  if (request == "--help" || IsHostHelpRequest(request)) return HelpText(info);
   if (request == "--version") return std::string(info.name) + " (pc1360kit) " PC_VERSION "\n";
   return std::nullopt;
 }

@@ -11,9 +11,13 @@
 namespace pc {
 
 struct ProgramInfo {
-  std::string_view name;   // "kolvar", as --version names it
-  std::string_view usage;  // the --help text
+  std::string_view name;  // "kolvar", as --version names it
+  std::string_view
+      usage;  // the --help text; @PORTS@, @STOPS@ and @ALSO@ stand for the host's lines
 };
+
+// The --help text with the host's own lines in place of its marks.
+std::string HelpText(const ProgramInfo& info);
 
 // What --help or --version as the only argument answers (looked at before anything else:
 // no screen is cleared, no file or port touched), or nothing: every other command line is

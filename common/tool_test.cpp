@@ -48,6 +48,27 @@ TEST(GuardedRun, ExceptionsNoCheckReportedStillRestoreAndEndWithAnErrorLine) {
   }
 }
 
+// The help text speaks of the host the program runs on: its ports, its ways to stop a run,
+// and its habits ("/?" on Windows, where it is the usual request; a file name elsewhere).
+TEST(InfoRequestAnswer, HelpSpeaksOfTheHostsPortsStopsAndHabits) {
+  const ProgramInfo info{"varnel", "Usage: varnel [FILE ...]\n@PORTS@\n@STOPS@\n@ALSO@\n"};
+  const char* help[] = {"varnel", "--help"};
+  const char* slash[] = {"varnel", "/?"};
+  std::string text = InfoRequestAnswer(2, help, info).value_or("");
+  EXPECT_EQ(text.find('@'), std::string::npos) << text;
+#ifdef _WIN32
+  for (const char* part : {"set COM1=COM5", "Ctrl-Break", "window", "README.txt"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  for (const char* part : {"/dev/", "SIGTERM", "man "})
+    EXPECT_EQ(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(InfoRequestAnswer(2, slash, info), text);
+#else
+  for (const char* part : {"/dev/ttyS0", "SIGTERM", "man varnel"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(InfoRequestAnswer(2, slash, info), std::nullopt);
+#endif
+}
+
 TEST(InfoRequestAnswer, OnlyAsTheOneArgument) {
   const ProgramInfo info{"kolvar", "Usage: kolvar [FILE ...]\n"};
   const char* help[] = {"kolvar", "--help"};

@@ -11,8 +11,8 @@ is replaced (y yes, n no, a all).
 Exit status:
   0    done, also when a file was not found
   NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
-  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
-Also: omblet --help, omblet --version; man omblet
+@STOPS@
+@ALSO@
 )";
 
 }  // namespace

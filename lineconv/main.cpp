@@ -12,8 +12,8 @@ FILE it asks for one name. A key pressed during a conversion stops it.
 Exit status:
   0    done, also when a file was not found or had nothing to convert
   NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
-  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
-Also: brisko --help, brisko --version; man brisko
+@STOPS@
+@ALSO@
 )";
 
 }  // namespace

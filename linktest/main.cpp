@@ -10,13 +10,13 @@ and a CR at 1200 baud, and judges the cable by what the port shows then. Any key
 the wait; Enter ends the program after the verdict. Arguments are ignored.
 
 Environment:
-  COM1, COM2  the serial devices of the ports (default /dev/ttyS0, /dev/ttyS1)
+@PORTS@
 Exit status:
   0    done, whatever the verdict
   1    the serial device stopped working during the test
   NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
-  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
-Also: harlix --help, harlix --version; man harlix
+@STOPS@
+@ALSO@
 )";
 
 }  // namespace

@@ -17,13 +17,13 @@ Files:
               then optional lines receive_eof=N|none (0-255, default 26) and
               receive_idle=S (0-3600 seconds, default 10; 0 never)
 Environment:
-  COM1, COM2  the serial devices of the ports (default /dev/ttyS0, /dev/ttyS1)
+@PORTS@
 Exit status:
   0    done
   1    a byte arrived damaged (framing, parity, overrun) or the device stopped working
   NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
-  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
-Also: empfang --help, empfang --version; man empfang
+@STOPS@
+@ALSO@
 )";
 
 }  // namespace

@@ -14,13 +14,13 @@ Files:
               lines name=value: handshake=status|cts|xon|none, char_delay=MS (0-1000),
               line_delay=MS (0-10000, after each CR), send_eof=N|none (0-255)
 Environment:
-  COM1, COM2  the serial devices of the ports (default /dev/ttyS0, /dev/ttyS1)
+@PORTS@
 Exit status:
   0    done, also when a file was not found
   1    the serial device stopped working during the run
   NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
-  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
-Also: varnel --help, varnel --version; man varnel
+@STOPS@
+@ALSO@
 )";
 
 }  // namespace

@@ -85,7 +85,7 @@ bool HostLine::Usable() const {
 
 void HostLine::NoteFailure(int error) {
   State& s = *state_;
-  if (s.failed || !SerialDevice::IsGone(error)) return;
+  if (s.failed || !device_.IsGone(error)) return;
   s.failed = true;
   s.pending = false;
   SayOnStandardError(port_name_ + ": " + device_path_ +
@@ -340,8 +340,8 @@ void HostLine::Release() {
 std::string DevicePathFor(int port_index) {
   const char* name = port_index == 0 ? "COM1" : "COM2";
   const char* mapped = std::getenv(name);
-  if (mapped && *mapped) return mapped;
-  return SerialDevice::DefaultPath(port_index);
+  std::string path = mapped ? SerialDevice::PathFromEnvironment(mapped) : std::string();
+  return path.empty() ? SerialDevice::DefaultPath(port_index) : path;
 }
 
 }  // namespace pc::serial

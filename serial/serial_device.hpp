@@ -68,13 +68,16 @@ class SerialDevice {
   int Restore();
   void Close();
 
-  // An error that means the device is gone (unplugged, closed at the far end), and the one
-  // that stands for a hangup that no call reported.
-  static bool IsGone(int error);
+  // Whether an error of a call on the open device means that it is gone (unplugged, closed
+  // at the far end); some errors mean that only on a device that was open and working.
+  bool IsGone(int error) const;
+  // The error that stands for a hangup that no call reported.
   // An error of Open that means another program holds the device.
   static bool IsBusy(int error);
   static int HangupError();
   static std::string ErrorText(int error);
+  // The device an environment variable's value names, as the host reads such a value.
+  static std::string PathFromEnvironment(std::string value);
   // The host device of a port index when the environment names none.
   static std::string DefaultPath(int port_index);
 

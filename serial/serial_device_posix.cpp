@@ -218,7 +218,7 @@ bool SerialDevice::IsBusy(int error) {
   return error == EBUSY;
 }
 
-bool SerialDevice::IsGone(int error) {
+bool SerialDevice::IsGone(int error) const {
   return error == EIO || error == ENXIO || error == ENODEV;
 }
 
@@ -228,6 +228,10 @@ int SerialDevice::HangupError() {
 
 std::string SerialDevice::ErrorText(int error) {
   return std::strerror(error);
+}
+
+std::string SerialDevice::PathFromEnvironment(std::string value) {
+  return value;  // a device path may hold any byte but NUL
 }
 
 std::string SerialDevice::DefaultPath(int port_index) {

@@ -68,7 +68,11 @@ int SerialDevice::Open(const std::string& path) {
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;
   timeouts.WriteTotalTimeoutConstant = 1;
-  if (!SetCommTimeouts(handle, &timeouts)) return LastError();
+  if (!SetCommTimeouts(handle, &timeouts)) {
+    int error = LastError();
+    SetCommState(handle, &s.original);  // a failed open leaves the port as it was
+    return error;
+  }
   return 0;
 }
 
@@ -169,15 +173,19 @@ void SerialDevice::Close() {
   state_->handle = INVALID_HANDLE_VALUE;
 }
 
-bool SerialDevice::IsGone(int error) {
+bool SerialDevice::IsGone(int error) const {
   switch (error) {
     case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_NOT_READY:  // wine, for a port whose device went away
     case ERROR_GEN_FAILURE:
     case ERROR_BAD_COMMAND:
     case ERROR_OPERATION_ABORTED:
     case ERROR_INVALID_HANDLE:
     case ERROR_IO_DEVICE:
       return true;
+    case ERROR_ACCESS_DENIED:  // a USB adapter pulled out, once the port was open and working
+      return IsOpen();
     default:
       return false;
   }
@@ -203,6 +211,12 @@ std::string SerialDevice::ErrorText(int error) {
                               message.back() == ' ' || message.back() == '.'))
     message.pop_back();
   return message;
+}
+
+std::string SerialDevice::PathFromEnvironment(std::string value) {
+  // cmd's "set COM1=COM5 && varnel" keeps the blank before "&&"; no device name ends in one.
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+  return value;
 }
 
 std::string SerialDevice::DefaultPath(int port_index) {

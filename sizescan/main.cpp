@@ -13,8 +13,8 @@ Files:
 Exit status:
   0    done, also when a file was not found
   NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
-  255  Ctrl-C;  128+N  signal N (SIGTERM, SIGHUP, SIGQUIT)
-Also: kolvar --help, kolvar --version; man kolvar
+@STOPS@
+@ALSO@
 )";
 
 }  // namespace

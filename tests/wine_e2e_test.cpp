@@ -7,12 +7,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -253,6 +255,82 @@ TEST(Wine, VarnelSendsAFileToCom1ByteForByte) {
   EXPECT_EQ(got, program);
   EXPECT_FALSE(run.timed_out) << Showed(run);
   EXPECT_EQ(run.exit_code, 0) << Showed(run);
+}
+
+// The environment of a wine child with one variable set otherwise.
+std::vector<std::string> WithVariable(std::vector<std::string> environment,
+                                      const std::string& entry) {
+  std::string name = entry.substr(0, entry.find('=') + 1);
+  for (std::string& existing : environment)
+    if (existing.starts_with(name)) existing = entry;
+  return environment;
+}
+
+// A program of 200 KB for varnel over a pseudo-terminal, more than its queues hold.
+std::string BigProgram() {
+  std::string program;
+  for (int line = 1; program.size() < 200000; ++line)
+    program += std::to_string(line) + " PRINT \"LINE " + std::to_string(line) + "\"\r\n";
+  return program;
+}
+
+// The habits of Windows that only the Windows programs show: "/?" asks for help, a COM
+// variable set with cmd's trailing blank still names its port, a replaced file keeps its
+// attributes, and a port that vanishes in the middle of a transfer ends it with exit code 1.
+TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
+  std::string build = WindowsBuild();
+  if (build.empty()) GTEST_SKIP() << "PC_WINDOWS_BUILD names no Windows build";
+  TempDir dir;
+  const std::vector<std::string> environment = WineEnvironment(build);
+  const std::string run = build + "/wine_run.sh";
+  for (const char* program : {"sizescan/kolvar.exe", "sender/varnel.exe", "receiver/empfang.exe"}) {
+    Captured help = RunCaptured({run, build + "/" + program, "/?"}, dir.Path(), "", environment);
+    EXPECT_EQ(help.exit_code, 0) << program << ": " << Showed(help);
+    EXPECT_EQ(help.output.find("/dev/"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("Ctrl-Break"), std::string::npos) << help.output;
+  }
+  {
+    // Wine keeps DOS attributes in this extended attribute; 0x2 is "hidden". omblet takes a
+    // redirected answer (brisko would see it as a key that stops its work).
+    WriteFile("H.txt", "10 A\r\n");
+    ASSERT_EQ(::setxattr("H.txt", "user.DOSATTRIB", "0x2", 3, 0), 0);
+    Captured omblet =
+        RunCaptured({run, build + "/crstrip/omblet.exe", "H.txt"}, dir.Path(), "y", environment);
+    EXPECT_EQ(omblet.exit_code, 0) << Showed(omblet);
+    EXPECT_EQ(ReadFile("H.txt"), "10 A\n") << Showed(omblet);
+    char value[32] = {};
+    ssize_t got = ::getxattr("H.txt", "user.DOSATTRIB", value, sizeof value - 1);
+    ASSERT_GT(got, 0) << "the attributes were lost";
+    EXPECT_NE(std::strtoul(value, nullptr, 16) & 0x2, 0u) << value;
+  }
+  PtyPair com1;
+  fs::path link = fs::path(build) / "wine-com1";
+  fs::remove(link);
+  fs::create_symlink(com1.device_name, link);
+  WriteFile("varnel.ini", "1\r\n9600\r\n");
+  {
+    WriteFile("P.BAS", "10 END\r\n");
+    Captured varnel = RunCaptured({run, build + "/sender/varnel.exe", "P.BAS"}, dir.Path(), "",
+                                  WithVariable(environment, "COM1=COM1 "));
+    EXPECT_EQ(com1.Read(8), "10 END\r\n") << Showed(varnel);
+    EXPECT_EQ(varnel.exit_code, 0) << Showed(varnel);
+  }
+  {
+    const std::string program = BigProgram();
+    WriteFile("BIG.BAS", program);
+    int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Child varnel =
+        Start({run, build + "/sender/varnel.exe", "BIG.BAS"}, dir.Path(), null_fd, environment);
+    ::close(null_fd);
+    EXPECT_GE(com1.Read(1000).size(), 1000u);
+    ::close(com1.controller);  // the adapter is pulled out
+    com1.controller = -1;
+    Captured ended = Finish(varnel, kWineRunLimit);
+    EXPECT_FALSE(ended.timed_out) << Showed(ended);
+    EXPECT_EQ(ended.exit_code, 1) << Showed(ended);
+    EXPECT_NE(ended.output.find("stopped working"), std::string::npos) << ended.output;
+  }
+  fs::remove(link);
 }
 
 // The port links of a wine prefix, each with where it leads.
