@@ -13,9 +13,31 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
+  # Every .exe carries a manifest (long paths, UTF-8 as its code page) and a version resource.
+  enable_language(RC)
+  foreach(program ${PC_PROGRAMS})
+    set(PC_PROGRAM ${program})
+    set(PC_MANIFEST ${PROJECT_SOURCE_DIR}/packaging/windows/program.manifest)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/resources/${program}.rc @ONLY)
+    target_sources(${program} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/resources/${program}.rc)
+  endforeach()
+  # The README and the licence with CR LF line ends and names a Windows user can open.
+  set(PC_WINDOWS_TEXTS)
+  foreach(text README.md:README.txt LICENSE:LICENSE.txt)
+    string(REPLACE ":" ";" pair ${text})
+    list(GET pair 0 source)
+    list(GET pair 1 target)
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source}
+              -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${target} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake VERBATIM)
+    list(APPEND PC_WINDOWS_TEXTS ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  endforeach()
+  add_custom_target(pc_windows_texts ALL DEPENDS ${PC_WINDOWS_TEXTS})
   # A .zip of the Windows programs: the .exe files, the README, the licence and the examples.
   install(TARGETS ${PC_PROGRAMS} RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES ${PC_WINDOWS_TEXTS} DESTINATION .)
   install(FILES ${PC_EXAMPLES} DESTINATION examples)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
@@ -54,8 +76,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Console programs for people who write BASIC programs for the Sharp PC-1360
 pocket computer on a PC and move them over a serial cable: kolvar (program
 size and keyword count, with a log), brisko (line-ending converter), omblet
-(carriage return stripping copy), harlix (guided cable test) and varnel
-(sends programs byte by byte, paced by the port's status).")
+(carriage return stripping copy), harlix (guided cable test), varnel
+(sends programs byte by byte, paced by the port's status) and empfang
+(receives programs from the pocket computer).")
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
