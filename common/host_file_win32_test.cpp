@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "common/file_args.hpp"
 #include "common/host_file.hpp"
 #include "common/run_error.hpp"
@@ -37,6 +39,18 @@ TEST(HostFileWin32, HardLinksAndOtherCaseNamesAreTheSameFile) {
   EXPECT_EQ(ReadFile("prog.bas"), "10 A\r\n");
   EXPECT_EQ(ReadFile("link.bas"), "10 A\n");
   EXPECT_EQ(testing::EntriesIn(dir.Path()), 2u);  // prog.bas and link.bas, no temporary file
+}
+
+// A file's time comes out as nanoseconds since 1970, as on POSIX: a file written now has
+// about the time of now (counted from 1601 first, it overflowed for every date after 1893).
+TEST(HostFileWin32, FileTimesAreNanosecondsSince1970) {
+  TempDir dir;
+  WriteFile("now.bas", "x");
+  FileStatus status;
+  ASSERT_TRUE(StatusOf("now.bas", &status));
+  const int64_t now_s = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_NEAR(static_cast<double>(status.modified_ns / 1000000000), static_cast<double>(now_s),
+              60.0);
 }
 
 TEST(HostFileWin32, DeviceNamesAreNeverOpenedAsFiles) {
