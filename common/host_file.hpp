@@ -83,11 +83,15 @@ class HostFile {
   void Close(SourceSite where);
 
   FileStatus Status(SourceSite where) const;
+  // The host's own handle (a file descriptor or a Windows HANDLE), for the host's calls that
+  // work on an open file; the file keeps it.
+  intptr_t NativeHandle() const { return handle_; }
+  // Takes over a handle the host's calls opened (closing one held before).
+  void AdoptNative(intptr_t handle, bool regular);
   // The status as the open found it (its size then), without asking the host again.
   const FileStatus& StatusAtOpen() const { return opened_; }
 
  private:
-  friend class ReplacingFile;
   intptr_t handle_ = -1;  // the host's own: a file descriptor, or a Windows HANDLE
   bool regular_ = false;
   bool append_ = false;  // every write at the end (where the host has no such open mode)

@@ -48,6 +48,14 @@ int RefusalFor(mode_t mode) {
 
 }  // namespace
 
+void HostFile::AdoptNative(intptr_t handle, bool regular) {
+  if (handle_ >= 0) ::close(Fd(handle_));
+  handle_ = handle;
+  regular_ = regular;
+  append_ = false;
+  opened_ = {};
+}
+
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
     if (handle_ >= 0) ::close(Fd(handle_));

@@ -61,6 +61,14 @@ FileStatus StatusFrom(const BY_HANDLE_FILE_INFORMATION& info, bool disk) {
 
 }  // namespace
 
+void HostFile::AdoptNative(intptr_t handle, bool regular) {
+  if (handle_ >= 0) CloseHandle(Native(handle_));
+  handle_ = handle;
+  regular_ = regular;
+  append_ = false;
+  opened_ = {};
+}
+
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
     if (handle_ >= 0) CloseHandle(Native(handle_));

@@ -1,15 +1,38 @@
 #include "common/replacing_file.hpp"
 
 #include "common/messages.hpp"
+#include "common/replace_calls.hpp"
 #include "common/run_error.hpp"
 
 namespace pc {
 
+ReplacingFile::~ReplacingFile() {
+  Abandon();
+}
+
+HostFile ReplacingFile::Begin(const std::string& target, SourceSite where) {
+  Abandon();
+  target_ = target;
+  real_path_ = RealPathOf(target);
+  HostFile file;
+  if (int error = CreateTemporaryBeside(real_path_, &temporary_, &file)) {
+    temporary_.clear();
+    ThrowIoError(error, where);
+  }
+  return file;
+}
+
+void ReplacingFile::KeepRights(HostFile& file, const FileStatus& original, SourceSite where) {
+  if (int error = KeepRightsOf(file, original, real_path_)) {
+    Abandon();
+    ThrowIoError(error, where);
+  }
+}
+
 int ReplacingFile::TryCommit(const FileStatus* expected) {
   FileStatus now;
-  if (expected && !(StatusOf(target_, &now) && now.Unchanged(*expected)))
-    return ChangedTargetError();
-  if (int error = RenameOverTarget()) return error;
+  if (expected && !(StatusOf(target_, &now) && now.Unchanged(*expected))) return ChangedFileError();
+  if (int error = SyncAndReplace(temporary_, real_path_)) return error;
   temporary_.clear();
   if (expected) {
     std::string note = OtherNamesNote(target_, expected->links);
@@ -23,12 +46,12 @@ std::string ReplacingFile::KeepAside(std::string_view suffix) {
   std::string base = real_path_ + std::string(suffix);
   for (int number = 0; number < 1000; ++number) {
     std::string name = number == 0 ? base : base + "." + std::to_string(number);
-    Move moved = MoveTo(name);
-    if (moved == Move::kDone) {
+    MoveResult moved = MoveWithoutReplacing(temporary_, name);
+    if (moved == MoveResult::kDone) {
       temporary_.clear();
       return name;
     }
-    if (moved == Move::kFailed) break;
+    if (moved == MoveResult::kFailed) break;
   }
   Abandon();
   return {};
@@ -39,6 +62,12 @@ void ReplacingFile::Commit(const FileStatus* expected, SourceSite where) {
     Abandon();
     ThrowIoError(error, where);
   }
+}
+
+void ReplacingFile::Abandon() {
+  if (temporary_.empty()) return;
+  RemoveQuietly(temporary_);
+  temporary_.clear();
 }
 
 std::string OtherNamesNote(const std::string& name, uint64_t links) {

@@ -43,20 +43,7 @@ class ReplacingFile {
   // Removes the temporary file; the target stays as it is.
   void Abandon();
 
-  // Never blocks, leaves nothing behind. Whether a new file of this name can be made: the
-  // folder takes a new file and the host takes the name. 0 or the host's reason.
-  static int CheckCanCreate(const std::string& target);
-
  private:
-  // The host's part. Never blocks for long. Syncs the temporary file, renames it over the
-  // real path and syncs the folder: 0 or the host's reason.
-  int RenameOverTarget();
-  enum class Move { kDone, kNameTaken, kFailed };
-  // Gives the temporary file the name, never over a file that exists.
-  Move MoveTo(const std::string& name);
-  // The host's reason for a target that changed since it was looked at.
-  static int ChangedTargetError();
-
   std::string target_;     // the name as given, looked at again before the rename
   std::string real_path_;  // what the rename replaces
   std::string temporary_;  // empty when there is nothing to remove

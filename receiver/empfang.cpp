@@ -6,6 +6,7 @@
 #include "common/messages.hpp"
 #include "common/output_name.hpp"
 #include "common/record_file.hpp"
+#include "common/replace_calls.hpp"
 #include "common/replacing_file.hpp"
 #include "common/run_error.hpp"
 #include "common/settings_file.hpp"
@@ -193,7 +194,7 @@ Target CheckTarget(const std::string& name) {
         probe.TryOpen(name, FileAccess::kReadWrite) != 0)
       ThrowRunError(kErrAccessDenied);
   }
-  if (int error = ReplacingFile::CheckCanCreate(name)) ThrowIoError(error, SourceSite::current());
+  if (int error = CheckCanCreate(name)) ThrowIoError(error, SourceSite::current());
   return target;
 }
 
