@@ -17,9 +17,9 @@
 #include "common/host_console.hpp"
 #include "common/tool.hpp"
 #include "receiver/empfang.hpp"
-#include "serial/host_line.hpp"
-#include "serial/scripted_line.hpp"
-#include "serial/virtual_pc.hpp"
+#include "serial/host/host_line.hpp"
+#include "serial/pc/virtual_pc.hpp"
+#include "serial/sim/scripted_line.hpp"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "common/host_console.hpp"
 #include "common/tool.hpp"
 #include "sender/varnel.hpp"
-#include "serial/pocket_computer.hpp"
-#include "serial/virtual_pc.hpp"
+#include "serial/pc/virtual_pc.hpp"
+#include "serial/sim/pocket_computer.hpp"
 
 namespace {
 

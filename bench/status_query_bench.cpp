@@ -4,10 +4,10 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "serial/com_driver.hpp"
-#include "serial/host_line.hpp"
-#include "serial/scripted_line.hpp"
-#include "serial/virtual_pc.hpp"
+#include "serial/driver/com_driver.hpp"
+#include "serial/host/host_line.hpp"
+#include "serial/pc/virtual_pc.hpp"
+#include "serial/sim/scripted_line.hpp"
 
 namespace {
 

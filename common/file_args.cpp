@@ -1,6 +1,6 @@
 #include "common/file_args.hpp"
 
-#include "common/host_file.hpp"
+#include "host/host_file.hpp"
 
 namespace pc {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/host_file.hpp"
 #include "common/tool.hpp"
+#include "host/host_file.hpp"
 
 namespace pc {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "common/bytes.hpp"
+#include "base/bytes.hpp"
+#include "base/run_error.hpp"
+#include "base/stop_signals.hpp"
 #include "common/messages.hpp"
-#include "common/run_error.hpp"
-#include "common/stop_signals.hpp"
 
 namespace pc {
 namespace {

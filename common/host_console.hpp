@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "common/console.hpp"
-#include "common/host_terminal.hpp"
-#include "common/key_decoder.hpp"
+#include "host/host_terminal.hpp"
+#include "host/key_decoder.hpp"
 
 namespace pc {
 

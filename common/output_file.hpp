@@ -7,9 +7,9 @@
 // failure, the input stays as it was.
 #include <string>
 
+#include "base/source_site.hpp"
 #include "common/record_file.hpp"
 #include "common/replacing_file.hpp"
-#include "common/source_site.hpp"
 
 namespace pc {
 

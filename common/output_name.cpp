@@ -1,7 +1,7 @@
 #include "common/output_name.hpp"
 
 #include "common/file_args.hpp"
-#include "common/host_file.hpp"
+#include "host/host_file.hpp"
 
 namespace pc {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/run_error.hpp"
-#include "common/stop_signals.hpp"
+#include "base/run_error.hpp"
+#include "base/stop_signals.hpp"
 
 namespace pc {
 

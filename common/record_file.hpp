@@ -6,9 +6,9 @@
 #include <memory>
 #include <span>
 #include <string>
-#include "common/source_site.hpp"
+#include "base/source_site.hpp"
 
-#include "common/host_file.hpp"
+#include "host/host_file.hpp"
 
 namespace pc {
 

@@ -1,8 +1,9 @@
 #include "common/replacing_file.hpp"
 
+#include "base/run_error.hpp"
 #include "common/messages.hpp"
-#include "common/replace_calls.hpp"
-#include "common/run_error.hpp"
+#include "host/host_errors.hpp"
+#include "host/replace_calls.hpp"
 
 namespace pc {
 

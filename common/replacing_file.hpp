@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/host_file.hpp"
+#include "host/host_file.hpp"
 
 namespace pc {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include "common/source_site.hpp"
+#include "base/source_site.hpp"
 
-#include "common/bytes.hpp"
-#include "common/host_file.hpp"
+#include "base/bytes.hpp"
+#include "host/host_file.hpp"
 
 namespace pc {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/run_error.hpp"
+#include "base/run_error.hpp"
 #include "tests/temp_dir.hpp"
 
 namespace pc {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/host_console.hpp"
-#include "common/host_process.hpp"
+#include "host/host_process.hpp"
 
 namespace pc {
 

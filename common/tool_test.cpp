@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "common/run_error.hpp"
+#include "base/run_error.hpp"
 #include "common/tool_main.hpp"
 #include "tests/scripted_console.hpp"
 

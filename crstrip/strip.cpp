@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/bytes.hpp"
+#include "base/bytes.hpp"
 #include "common/progress_dots.hpp"
 #include "common/written_dots.hpp"
 

@@ -1,7 +1,7 @@
 // Brisko's detection and conversion against the plain one-byte loop: the same kind, the same
 // output bytes and the same number of dots.
+#include "base/run_error.hpp"
 #include "common/record_file.hpp"
-#include "common/run_error.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "lineconv/line_endings.hpp"
 #include "tests/reference_rules.hpp"

@@ -3,8 +3,8 @@
 // at a time.
 #include <vector>
 
-#include "common/key_decoder.hpp"
 #include "fuzz/fuzz_support.hpp"
+#include "host/key_decoder.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // the plain rules, and the fast measure equals the literal one on every line.
 #include <string>
 
-#include "common/run_error.hpp"
+#include "base/run_error.hpp"
+#include "basic/measure.hpp"
 #include "common/text_file.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "sizescan/measure.hpp"
 #include "tests/reference_rules.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/run_error.hpp"
-#include "common/settings_file.hpp"
+#include "base/run_error.hpp"
 #include "fuzz/fuzz_support.hpp"
+#include "settings/settings_file.hpp"
 
 namespace {
 

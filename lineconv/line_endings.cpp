@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/bytes.hpp"
+#include "base/bytes.hpp"
 #include "common/progress_dots.hpp"
 #include "common/written_dots.hpp"
 

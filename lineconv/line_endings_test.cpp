@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "common/bytes.hpp"
+#include "base/bytes.hpp"
 #include "tests/reference_rules.hpp"
 #include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"

@@ -1,8 +1,8 @@
 #include "linktest/harlix.hpp"
 
-#include "common/bytes.hpp"
-#include "serial/com_driver.hpp"
-#include "serial/readiness.hpp"
+#include "base/bytes.hpp"
+#include "serial/driver/com_driver.hpp"
+#include "serial/driver/readiness.hpp"
 
 namespace pc::harlix {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/pocket_computer.hpp"
-#include "serial/virtual_pc.hpp"
+#include "serial/pc/virtual_pc.hpp"
+#include "serial/sim/pocket_computer.hpp"
 #include "tests/scripted_console.hpp"
 #include "tests/tool_run.hpp"
 

@@ -1,18 +1,19 @@
 #include "receiver/empfang.hpp"
 
-#include "common/bytes.hpp"
+#include "base/bytes.hpp"
+#include "base/run_error.hpp"
 #include "common/file_args.hpp"
-#include "common/host_file.hpp"
 #include "common/messages.hpp"
 #include "common/output_name.hpp"
 #include "common/record_file.hpp"
-#include "common/replace_calls.hpp"
 #include "common/replacing_file.hpp"
-#include "common/run_error.hpp"
-#include "common/settings_file.hpp"
 #include "common/written_dots.hpp"
-#include "serial/com_driver.hpp"
-#include "serial/readiness.hpp"
+#include "host/host_errors.hpp"
+#include "host/host_file.hpp"
+#include "host/replace_calls.hpp"
+#include "serial/driver/com_driver.hpp"
+#include "serial/driver/readiness.hpp"
+#include "settings/settings_file.hpp"
 
 namespace pc::empfang {
 namespace {

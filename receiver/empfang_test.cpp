@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/stop_signals.hpp"
+#include "base/stop_signals.hpp"
 #include "sender/varnel.hpp"
-#include "serial/pocket_computer.hpp"
+#include "serial/sim/pocket_computer.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 

@@ -1,5 +1,5 @@
 #include "receiver/empfang.hpp"
-#include "serial/serial_main.hpp"
+#include "serial/host/serial_main.hpp"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "common/bytes.hpp"
+#include "base/bytes.hpp"
 #include "common/file_args.hpp"
 #include "common/progress_dots.hpp"
 #include "common/record_file.hpp"
-#include "common/settings_file.hpp"
-#include "serial/com_driver.hpp"
-#include "serial/readiness.hpp"
+#include "serial/driver/com_driver.hpp"
+#include "serial/driver/readiness.hpp"
+#include "settings/settings_file.hpp"
 
 namespace pc::varnel {
 namespace {

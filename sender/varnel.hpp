@@ -1,6 +1,6 @@
 #pragma once
 #include "common/tool.hpp"
-#include "serial/pc_hardware.hpp"
+#include "serial/pc/pc_hardware.hpp"
 
 namespace pc::varnel {
 

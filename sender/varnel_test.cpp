@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "serial/pocket_computer.hpp"
-#include "serial/virtual_pc.hpp"
+#include "serial/pc/virtual_pc.hpp"
+#include "serial/sim/pocket_computer.hpp"
 #include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"

@@ -1,9 +1,9 @@
 #include "sizescan/kolvar.hpp"
 
+#include "basic/keyword_table.hpp"
+#include "basic/measure.hpp"
 #include "common/file_args.hpp"
 #include "common/text_file.hpp"
-#include "sizescan/keyword_table.hpp"
-#include "sizescan/measure.hpp"
 
 namespace pc::kolvar {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/run_error.hpp"
+#include "base/run_error.hpp"
 #include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"

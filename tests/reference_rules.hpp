@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "basic/keyword_table.hpp"
+#include "basic/measure.hpp"
 #include "lineconv/line_endings.hpp"
-#include "sizescan/keyword_table.hpp"
-#include "sizescan/measure.hpp"
 
 namespace pc::reference {
 

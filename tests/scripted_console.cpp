@@ -1,7 +1,7 @@
 #include "tests/scripted_console.hpp"
 
-#include "common/run_error.hpp"
-#include "common/stop_signals.hpp"
+#include "base/run_error.hpp"
+#include "base/stop_signals.hpp"
 
 namespace pc::testing {
 

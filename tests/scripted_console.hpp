@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "common/clock.hpp"
+#include "base/clock.hpp"
 #include "common/console.hpp"
 
 namespace pc::testing {

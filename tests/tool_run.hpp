@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/tool.hpp"
-#include "serial/pocket_computer.hpp"
-#include "serial/virtual_pc.hpp"
+#include "serial/pc/virtual_pc.hpp"
+#include "serial/sim/pocket_computer.hpp"
 #include "tests/scripted_console.hpp"
 
 namespace pc::testing {

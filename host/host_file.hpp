@@ -1,0 +1,111 @@
+#pragma once
+// An open file of the host, with every failure turned into the run-time error stop. Names are
+// used whole; nothing is cut. Opens never wait (a pipe without a writer, a serial device
+// without carrier), and a pipe or socket is never opened as a file: the programs need files
+// with a length, and an output that nobody reads would block for ever.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/source_site.hpp"
+
+namespace pc {
+
+enum class FileAccess {
+  kReadWrite,  // an existing file, read and write access (a read-only file fails)
+  kReadOnly,   // an existing file, read access
+  kCreate,     // a new or emptied file, read and write access
+  // kCreate for a name the caller has just looked at and found nothing or a plain file at:
+  // it is not looked at again before the open.
+  kCreateLookedAt,
+};
+
+// What the host knows of a file: its identity (device and inode), and what tells whether it
+// changed since it was looked at.
+struct FileStatus {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modified_ns = 0;  // modification time
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint32_t permission_bits = 0;
+  uint64_t links = 1;      // names the file has (hard links)
+  bool read_only = false;  // no write right for anyone (no write bit; the read-only attribute)
+  bool regular = false;    // a plain file, not a device, directory, pipe or socket
+
+  bool SameFile(const FileStatus& other) const {
+    return device == other.device && inode == other.inode;
+  }
+  // The same file, and nothing written to it since.
+  bool Unchanged(const FileStatus& other) const {
+    return SameFile(other) && size == other.size && modified_ns == other.modified_ns;
+  }
+};
+
+class HostFile {
+ public:
+  HostFile() = default;
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+  HostFile(HostFile&& other) noexcept
+      : handle_(other.handle_),
+        regular_(other.regular_),
+        append_(other.append_),
+        opened_(other.opened_) {
+    other.handle_ = -1;
+  }
+  HostFile& operator=(HostFile&& other) noexcept;
+  ~HostFile();  // closes quietly; a checked Close comes first on normal paths
+
+  // Opens or returns the host's errno value without stopping the run. A directory gives
+  // EISDIR, a pipe or socket EACCES.
+  int TryOpen(const std::string& name, FileAccess access);
+  void Open(const std::string& name, FileAccess access, SourceSite where);
+
+  bool IsOpen() const { return handle_ >= 0; }
+  // A plain file (not a character device such as /dev/null).
+  bool IsRegular() const { return regular_; }
+  // Reads up to count bytes; fewer only at the end of the file.
+  size_t Read(uint8_t* bytes, size_t count, SourceSite where);
+  // One read of up to count bytes: of a plain file, fewer means its end (it costs no second
+  // call to learn that).
+  size_t ReadOnce(uint8_t* bytes, size_t count, SourceSite where);
+  size_t ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where);
+  void WriteAll(const uint8_t* bytes, size_t count, SourceSite where);
+  int64_t Length(SourceSite where) const;
+  void Truncate(int64_t length, SourceSite where);
+  void SeekTo(int64_t offset, SourceSite where);
+  // From now on every write goes to the file's end as it is then, also when another process
+  // has written there meanwhile.
+  void AppendFromNowOn(SourceSite where);
+  void Close(SourceSite where);
+
+  FileStatus Status(SourceSite where) const;
+  // The host's own handle (a file descriptor or a Windows HANDLE), for the host's calls that
+  // work on an open file; the file keeps it.
+  intptr_t NativeHandle() const { return handle_; }
+  // Takes over a handle the host's calls opened (closing one held before).
+  void AdoptNative(intptr_t handle, bool regular);
+  // The status as the open found it (its size then), without asking the host again.
+  const FileStatus& StatusAtOpen() const { return opened_; }
+
+ private:
+  intptr_t handle_ = -1;  // the host's own: a file descriptor, or a Windows HANDLE
+  bool regular_ = false;
+  bool append_ = false;  // every write at the end (where the host has no such open mode)
+  FileStatus opened_;
+};
+
+// Where the last part of a path begins: after the host's last separator ("/" on POSIX; "\\",
+// "/" or a drive's ":" on Windows), 0 when there is none.
+size_t LastNamePartStart(std::string_view path);
+
+// Whether a host error from TryOpen means that nothing of that name exists.
+bool IsNotFound(int host_error);
+
+// What the name leads to now (symbolic links followed), or false when it cannot be looked at.
+bool StatusOf(const std::string& name, FileStatus* status);
+
+}  // namespace pc

@@ -1,0 +1,98 @@
+// Files where only Windows shows it: other names of the same file, device names, and the
+// error codes of the Win32 calls.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "base/run_error.hpp"
+#include "common/file_args.hpp"
+#include "host/host_errors.hpp"
+#include "host/host_file.hpp"
+#include "lineconv/brisko.hpp"
+#include "tests/temp_dir.hpp"
+#include "tests/tool_run.hpp"
+
+namespace pc {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(HostFileWin32, HardLinksAndOtherCaseNamesAreTheSameFile) {
+  TempDir dir;
+  WriteFile("prog.bas", "10 A\n");
+  ASSERT_TRUE(CreateHardLinkW(L"link.bas", L"prog.bas", nullptr));
+  FileStatus a, b, c;
+  ASSERT_TRUE(StatusOf("prog.bas", &a));
+  ASSERT_TRUE(StatusOf("link.bas", &b));
+  ASSERT_TRUE(StatusOf("PROG.BAS", &c));
+  EXPECT_TRUE(a.SameFile(b));
+  EXPECT_TRUE(a.SameFile(c));
+  EXPECT_TRUE(a.regular);
+  // brisko on prog.bas writes prog.BAS: the input itself, converted through a temporary file
+  // that replaces it; the hard link keeps the old bytes, as on POSIX.
+  testing::ToolRun run = testing::RunInProcess(brisko::RunBrisko, {"prog.bas"}, "y");
+  EXPECT_EQ(run.exit_code, 0) << run.screen;
+  EXPECT_NE(run.screen.find("Overwriting prog.BAS...."), std::string::npos) << run.screen;
+  EXPECT_EQ(ReadFile("prog.bas"), "10 A\r\n");
+  EXPECT_EQ(ReadFile("link.bas"), "10 A\n");
+  EXPECT_EQ(testing::EntriesIn(dir.Path()), 2u);  // prog.bas and link.bas, no temporary file
+}
+
+// A file's time comes out as nanoseconds since 1970, as on POSIX: a file written now has
+// about the time of now (counted from 1601 first, it overflowed for every date after 1893).
+TEST(HostFileWin32, FileTimesAreNanosecondsSince1970) {
+  TempDir dir;
+  WriteFile("now.bas", "x");
+  FileStatus status;
+  ASSERT_TRUE(StatusOf("now.bas", &status));
+  const int64_t now_s = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_NEAR(static_cast<double>(status.modified_ns / 1000000000), static_cast<double>(now_s),
+              60.0);
+}
+
+TEST(HostFileWin32, DeviceNamesAreNeverOpenedAsFiles) {
+  TempDir dir;
+  for (const char* name : {"CON", "nul", "COM1", "com1.txt", "LPT9.BAS", "sub\\AUX.x", "PRN "}) {
+    EXPECT_FALSE(FileExists(name)) << name;
+    HostFile file;
+    EXPECT_EQ(file.TryOpen(name, FileAccess::kCreate), ERROR_ACCESS_DENIED) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists("com1.txt"));
+}
+
+TEST(HostFileWin32, ErrorCodesMapOntoRunTimeErrors) {
+  struct Case {
+    int host_error;
+    int code;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, 2},
+      {ERROR_PATH_NOT_FOUND, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, 4},
+      {ERROR_ACCESS_DENIED, 5},
+      {ERROR_SHARING_VIOLATION, 5},
+      {ERROR_LOCK_VIOLATION, 5},
+      {ERROR_DISK_FULL, 101},
+      {ERROR_HANDLE_DISK_FULL, 101},
+      {ERROR_WRITE_PROTECT, 150},
+      {ERROR_NOT_READY, 152},
+      {ERROR_CRC, 162},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunErrorCodeFor(c.host_error), c.code) << c.host_error;
+  TempDir dir;
+  HostFile file;
+  EXPECT_EQ(RunErrorCodeFor(file.TryOpen("missing.bas", FileAccess::kReadOnly)), 2);
+  EXPECT_EQ(RunErrorCodeFor(file.TryOpen("nodir\\missing.bas", FileAccess::kCreate)), 3);
+  // A file another program holds without sharing it.
+  WriteFile("held.bas", "x");
+  HANDLE held = CreateFileW(L"held.bas", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RunErrorCodeFor(file.TryOpen("held.bas", FileAccess::kReadWrite)), 5);
+  CloseHandle(held);
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,100 @@
+#pragma once
+// A host serial device as thin calls, one implementation per host (serial_device_posix.cpp,
+// serial_device_win32.cpp). HostLine keeps the policy over them: when to ask, character
+// times, the byte that waits for room, errors as deltas, failures said once.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pc::serial {
+
+// The modem-status lines as the device shows them.
+struct DeviceLines {
+  bool cts = false;
+  bool dsr = false;
+  bool ri = false;
+  bool dcd = false;
+};
+
+struct DeviceFormat {
+  int baud = 9600;  // a standard speed
+  int data_bits = 8;
+  bool two_stop_bits = false;
+  bool parity = false;
+  bool even_parity = false;
+  bool line_break = false;
+};
+
+// What the device's driver counted since it was opened: line errors and modem line changes.
+struct DeviceCounts {
+  long overrun = 0, parity = 0, framing = 0, line_break = 0;
+  long cts = 0, dsr = 0, ring = 0, dcd = 0;
+};
+
+class SerialDevice {
+ public:
+  SerialDevice();
+  ~SerialDevice();  // closes; Restore comes first where the settings are to be given back
+  SerialDevice(const SerialDevice&) = delete;
+  SerialDevice& operator=(const SerialDevice&) = delete;
+
+  // Opens without waiting and takes the device for exclusive use (another program that holds
+  // it gives an error IsBusy knows, and its settings are not touched); keeps the settings for
+  // Restore, and makes the device raw: no echo, no line editing, no flow control of its own.
+  // 0 or the host's error.
+  int Open(const std::string& path);
+  bool IsOpen() const;
+  // False for a device without modem lines (a pseudo-terminal); known once opened.
+  bool HasModemLines() const;
+
+  // Each returns 0 or the host's error.
+  int SetFormat(const DeviceFormat& format);
+  int SetModemControl(bool dtr, bool rts);
+  int GetModemLines(DeviceLines* lines);
+  // Hands one byte to the device without waiting: 1 when it took it, 0 when it has no room,
+  // or minus the host's error.
+  long WriteByte(uint8_t byte);
+  // Bytes the device's driver still holds to send, or minus the host's error.
+  long QueuedOutput();
+  // What has arrived, without waiting: the count (0 for nothing), or minus the host's error
+  // (also for a device that hung up).
+  long Read(uint8_t* bytes, size_t size);
+  // False where the driver keeps no counts.
+  bool ReadCounts(DeviceCounts* counts);
+
+  enum class Wake { kTimeOver, kReady, kHungUp };
+  // Rests until input arrives (or room to send, when asked for), the device hangs up or the
+  // time has passed; a stop request ends it by unwinding the run (Break or Terminated).
+  Wake Wait(bool for_room, std::chrono::microseconds longest);
+  // Drops what the driver still holds to send.
+  void DropQueuedOutput();
+  // The settings the device had when it was opened, at once. 0 or the host's error.
+  int Restore();
+  void Close();
+
+  // Whether an error of a call on the open device means that it is gone (unplugged, closed
+  // at the far end); some errors mean that only on a device that was open and working.
+  bool IsGone(int error) const;
+  // The error that stands for a hangup that no call reported.
+  // An error of Open that means another program holds the device.
+  static bool IsBusy(int error);
+  static int HangupError();
+  static std::string ErrorText(int error);
+  // The device an environment variable's value names, as the host reads such a value.
+  static std::string PathFromEnvironment(std::string value);
+  // The host device of a port index when the environment names none.
+  static std::string DefaultPath(int port_index);
+
+  struct State;  // the host's own
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Sleeps without looking at stop requests: for the bounded waits of giving a device back,
+// which run while the program unwinds.
+void RestQuietly(std::chrono::microseconds duration);
+
+}  // namespace pc::serial

@@ -1,0 +1,68 @@
+#include <csignal>
+
+#include "base/run_error.hpp"
+#include "base/stop_signals.hpp"
+#include "host/poll_posix.hpp"
+
+namespace pc {
+namespace {
+
+volatile std::sig_atomic_t pending_signal = 0;
+
+extern "C" void OnStopSignal(int signal_number) {
+  pending_signal = signal_number;
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking read returns EINTR and the flag is seen
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction before {};
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+  // A closed pipe on standard output is an error of the write, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+int PendingStopSignal() {
+  return pending_signal;
+}
+
+void CheckStop() {
+  int signal_number = pending_signal;
+  if (signal_number == 0) return;
+  if (signal_number == SIGINT) throw Break{};
+  throw Terminated{signal_number};
+}
+
+int PollUntilStop(pollfd* descriptors, nfds_t count, const timespec* timeout) {
+  sigset_t stops, before, during;
+  sigemptyset(&stops);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, signal_number);
+  sigprocmask(SIG_BLOCK, &stops, &before);
+  during = before;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigdelset(&during, signal_number);
+  if (pending_signal != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    CheckStop();
+  }
+  // A signal that came after the look is held until ppoll lets it in, and ends the wait.
+  int ready = ::ppoll(descriptors, count, timeout, &during);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  CheckStop();
+  return ready;
+}
+
+void RequestStop(int signal_number) {
+  pending_signal = signal_number;
+}
+void ClearStopRequest() {
+  pending_signal = 0;
+}
+
+}  // namespace pc

@@ -1,0 +1,110 @@
+#include "serial/sim/pocket_computer.hpp"
+
+#include "base/bytes.hpp"
+
+namespace pc::serial {
+namespace {
+
+constexpr uint8_t kXon = 0x11;
+constexpr uint8_t kXoff = 0x13;
+
+}  // namespace
+
+PocketComputer::PocketComputer(ManualClock& clock, PocketMode mode)
+    : ScriptedLine(clock), mode_(mode) {}
+
+PocketComputer::PocketComputer(const Clock& clock, std::function<void(Duration)> rest,
+                               PocketMode mode)
+    : ScriptedLine(clock, std::move(rest)), mode_(mode) {}
+
+void PocketComputer::Process(Duration now) {
+  while (!buffer_.empty()) {
+    auto [byte, arrived] = buffer_.front();
+    Duration taken = arrived > busy_until_ ? arrived : busy_until_;
+    if (taken > now) break;
+    buffer_.pop_front();
+    received_.push_back(static_cast<char>(byte));
+    if (byte == kCtrlZ) finished_ = true;
+    if (byte == kCr) busy_until_ = taken + store_time_;
+  }
+  // The mark that the buffer's fill crossed, with its hysteresis.
+  if (!holding_off_ && buffer_.size() >= link_.high_water) {
+    holding_off_ = true;
+    if (link_.xon_xoff) FeedReceived(std::string(1, static_cast<char>(kXoff)));
+  } else if (holding_off_ && buffer_.size() <= link_.low_water) {
+    holding_off_ = false;
+    if (link_.xon_xoff) FeedReceived(std::string(1, static_cast<char>(kXon)));
+  }
+}
+
+bool PocketComputer::ReadyAt(Duration now) {
+  switch (mode_) {
+    case PocketMode::kNeverReady:
+      return false;
+    case PocketMode::kDeaf:
+      return true;
+    default:
+      break;
+  }
+  if (link_.buffer_size > 0) {
+    Process(now);
+    if (!link_.ready_wired || link_.xon_xoff) return true;
+    return !finished_ && !holding_off_;
+  }
+  if (finished_) return false;
+  if (stall_after_ >= 0 && static_cast<long>(received_.size()) >= stall_after_) return false;
+  return now >= busy_until_;
+}
+
+bool PocketComputer::Ready() {
+  Duration now = Now();
+  bool ready = ReadyAt(now);
+  if (link_.report_delay == Duration(0)) return ready;
+  // A late adapter: the PC sees the line as it was report_delay ago.
+  if (shown_.empty() || shown_.back().second != ready) shown_.emplace_back(now, ready);
+  bool seen = shown_.front().second;
+  for (const auto& [at, state] : shown_)
+    if (at + link_.report_delay <= now) seen = state;
+  return seen;
+}
+
+ModemLines PocketComputer::LinesNow() {
+  bool ready = Ready();
+  return {.cts = ready, .dsr = false, .ri = false, .dcd = ready};
+}
+
+void PocketComputer::OnArrived(uint8_t byte, Duration at) {
+  if (mode_ == PocketMode::kDeaf || mode_ == PocketMode::kNeverReady) return;
+  if (link_.buffer_size > 0) {
+    Process(at);
+    if (buffer_.size() >= link_.buffer_size) {
+      ++lost_;  // no room: the byte is gone
+    } else {
+      buffer_.emplace_back(byte, at);
+    }
+    Process(at);
+    return;
+  }
+  received_.push_back(static_cast<char>(byte));
+  if (mode_ == PocketMode::kWaitingForLine) {
+    if (byte == kCr) finished_ = true;
+  } else if (byte == kCtrlZ) {
+    finished_ = true;
+  } else if (byte == kCr) {
+    busy_until_ = at + store_time_;
+  }
+}
+
+Duration PocketComputer::NextChange() {
+  Duration now = Now();
+  Duration next{0};
+  auto consider = [&](Duration at) {
+    if (at > now && (next == Duration(0) || at < next)) next = at;
+  };
+  consider(busy_until_);
+  if (link_.report_delay > Duration(0))
+    for (const auto& change : shown_) consider(change.first + link_.report_delay);
+  return next;
+}
+
+}  // namespace pc::serial

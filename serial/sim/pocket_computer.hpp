@@ -1,0 +1,75 @@
+#pragma once
+// A simulated PC-1360 at the far end of the cable, for tests and benchmarks. It shows on the
+// PC's status lines what the pocket computer shows, with the character time of the set
+// speed: ready means CTS and DCD on.
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "serial/sim/scripted_line.hpp"
+
+namespace pc::serial {
+
+enum class PocketMode {
+  kWaitingForLine,  // INPUT #1: ready until a CR arrives, then not ready
+  kLoadingProgram,  // ready; busy for a while after each CR while it stores the line; a
+                    // Ctrl-Z ends the load
+  kNeverReady,      // no pocket computer, or the wrong port
+  kDeaf,            // ready, but its receive wire is broken: it never sees a byte
+};
+
+// How a real pocket computer and its cable receive, as users report them: a small receive
+// buffer whose ready line drops at a high-water mark and rises at a low one, a cable that
+// may have no ready wire, XON/XOFF instead of the ready line, and a USB adapter that shows
+// modem line changes late.
+struct PocketLink {
+  size_t buffer_size = 0;    // 0: no buffer (busy while it stores a line, as kLoadingProgram)
+  size_t high_water = 6;     // the ready line drops (or XOFF goes) at this many waiting bytes
+  size_t low_water = 2;      // and rises (or XON goes) at this many
+  bool ready_wired = true;   // false: CTS and DCD are always on at the PC
+  bool xon_xoff = false;     // XOFF and XON instead of the ready line
+  Duration report_delay{0};  // the adapter shows modem line changes this much later
+};
+
+class PocketComputer final : public ScriptedLine {
+ public:
+  PocketComputer(ManualClock& clock, PocketMode mode);
+  PocketComputer(const Clock& clock, std::function<void(Duration)> rest, PocketMode mode);
+
+  // How long it is busy storing a line after each CR while loading a program; it takes no
+  // bytes out of its buffer meanwhile.
+  void SetStoreTime(Duration store_time) { store_time_ = store_time; }
+  // After this many received bytes it stops showing ready (it hangs); negative: never.
+  void StallAfter(long bytes) { stall_after_ = bytes; }
+  void SetLink(const PocketLink& link) { link_ = link; }
+
+  // What it took in, in order; bytes that came to a full buffer are lost and counted.
+  const std::string& Received() const { return received_; }
+  long Lost() const { return lost_; }
+  bool Ready();
+
+ protected:
+  ModemLines LinesNow() override;
+  void OnArrived(uint8_t byte, Duration at) override;
+  Duration NextChange() override;
+
+ private:
+  // Takes bytes out of the buffer up to now, storing a line at each CR.
+  void Process(Duration now);
+  bool ReadyAt(Duration now);
+
+  PocketMode mode_;
+  PocketLink link_;
+  Duration store_time_{0};
+  Duration busy_until_{0};
+  bool finished_ = false;
+  long stall_after_ = -1;
+  std::string received_;
+  long lost_ = 0;
+  std::deque<std::pair<uint8_t, Duration>> buffer_;  // bytes waiting, with their arrival
+  bool holding_off_ = false;                         // past the high-water mark
+  std::vector<std::pair<Duration, bool>> shown_;     // the ready line's changes, for a late adapter
+};
+
+}  // namespace pc::serial

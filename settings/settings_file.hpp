@@ -1,0 +1,65 @@
+#pragma once
+// The settings file "varnel.ini" in the current directory, shared by the programs that use the
+// serial cable. Line 1 is the port character ('1' COM1, '2' COM2), line 2 the line speed in
+// baud; from the line after the speed on, optional settings of the form name=value. Lines may
+// end in CR LF, CR or LF; a Ctrl-Z ends the file.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host_file.hpp"
+
+namespace pc {
+
+inline constexpr const char* kSettingsName = "varnel.ini";
+
+// How varnel paces its bytes.
+enum class Handshake {
+  kStatus,  // the status word equals PortReady (transmitter empty, CTS and DCD on)
+  kCts,     // transmitter empty and CTS on
+  kXon,     // transmitter empty, and no XOFF from the pocket computer without its XON
+  kNone,    // transmitter empty
+};
+
+struct Settings {
+  char port_character = '1';
+  int16_t line_speed = 1200;
+  // varnel
+  Handshake handshake = Handshake::kStatus;
+  int char_delay_ms = 0;            // a pause after every byte
+  int line_delay_ms = 0;            // a further pause after every CR
+  std::optional<uint8_t> send_eof;  // sent after a complete transfer
+  // empfang
+  std::optional<uint8_t> receive_eof = 26;  // the byte that ends a received file
+  int receive_idle_s = 10;                  // seconds without a byte that end a file; 0: never
+};
+
+// The port character read as a decimal number, minus 1: the port index the status is asked
+// with (-1 for a character that is no digit).
+inline int PortIndexOf(char port_character) {
+  return port_character >= '0' && port_character <= '9' ? port_character - '0' - 1 : -1;
+}
+
+// Never blocks. Creates "varnel.ini" with "1" and "1200", each line ended by CR LF, through a
+// temporary file (nothing is left when that fails). blank: the file of that name holds no
+// settings and is replaced, keeping its rights. Otherwise something of that name that is no
+// readable plain file is not replaced: the run stops with the error of opening it.
+void WriteDefaultSettings(const FileStatus* blank);
+
+// Makes sure the file exists (creating the defaults, also over a file of blank lines), then
+// reads it. A byte order mark at its start is skipped. A port character other than 1 or 2
+// stops the run with run-time error 106, said on standard error with the file's line; a line
+// that is no setting (no "=", or a name no program knows) is said once there and skipped; a
+// value that is no number, or out of its range, stops the run with run-time error 106.
+Settings LoadSettings();
+
+// The reading itself, from the file's bytes; each message (a line that is no setting, a
+// port that does not exist) is given to warn.
+Settings ParseSettings(std::string_view bytes, const std::function<void(const std::string&)>& warn);
+
+// Bytes as a message on a terminal may show them: those below 32 and 127 as \xHH.
+std::string Printable(std::string_view bytes);
+
+}  // namespace pc
