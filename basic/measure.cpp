@@ -123,13 +123,13 @@ LineSize MeasureLine(std::string_view line) {
 ProgramScan ScanProgram(TextReader& file) {
   ProgramScan scan;
   std::string scratch;
-  // The last line's number text, kept in a fixed cell: no string work per line.
+  // The last line's number text, kept in a fixed cell.
   char last[kLineNumberTextLimit];
   size_t last_length = 0;
   file.ForEachLine(scratch, [&](std::string_view line) {
     std::string_view number = NumberTextOf(line);
     if (scan.numbers.line_count == 0) scan.numbers.first.assign(number);
-    // At most seven characters, copied in two overlapping words (no loop, no call).
+    // At most seven characters: two overlapping four-byte copies cover every length from 4.
     size_t n = number.size();
     if (n >= 4) {
       std::memcpy(last, number.data(), 4);

@@ -84,36 +84,12 @@ void TextReader::ReadLine(std::string& line, Where where) {
   }
 }
 
-void TextReader::SkipLine(Where where) {
-  while (Fill(where)) {
-    uint8_t c = buffer_[next_];
-    if (c == kCtrlZ) return;
-    ++next_;
-    if (c == kCr) {
-      SkipLfAfterCr(where);
-      return;
-    }
-  }
-}
-
-char TextReader::ReadChar(Where where) {
-  if (AtEnd(where)) return static_cast<char>(kCtrlZ);
-  return static_cast<char>(buffer_[next_++]);
-}
-
 int16_t IntegerRun::Value(SourceSite where) const {
   if (!any_) return 0;
   if (!valid_ || !digits_) ThrowRunError(kErrInvalidNumber, where);
   int32_t value = negative_ ? -value_ : value_;
   if (value < -32768 || value > 32767) ThrowRunError(kErrInvalidNumber, where);
   return static_cast<int16_t>(value);
-}
-
-int TextReader::ReadInteger(Where where) {
-  while (!AtEnd(where) && buffer_[next_] <= 32) ++next_;
-  IntegerRun run;
-  while (!AtEnd(where) && buffer_[next_] > 32) run.Add(static_cast<char>(buffer_[next_++]));
-  return run.Value(where);
 }
 
 TextWriter::~TextWriter() {

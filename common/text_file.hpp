@@ -83,13 +83,6 @@ class TextReader {
       on_line(std::string_view(scratch));
     }
   }
-  // Skips to the start of the next line.
-  void SkipLine(Where where = Where::current());
-  // The next character; Ctrl-Z at the end.
-  char ReadChar(Where where = Where::current());
-  // Skips characters up to code 32 (line ends too), then reads the run of characters above
-  // 32 as a signed 16-bit decimal number; no run gives 0, a bad one run-time error 106.
-  int ReadInteger(Where where = Where::current());
 
  private:
   bool Fill(Where where) { return next_ < end_ || Refill(where); }  // false at the end

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/run_error.hpp"
 #include "tests/temp_dir.hpp"
 
@@ -55,36 +58,29 @@ TEST(TextReader, LineRules) {
             20001u);
 }
 
-TEST(TextReader, CharactersAndIntegers) {
-  TempDir dir;
-  WriteFile("t.txt", "2x\r\n \r\n  -123 9\r\n");
-  TextReader reader;
-  reader.Open("t.txt");
-  EXPECT_EQ(reader.ReadChar(), '2');
-  reader.SkipLine();
-  EXPECT_EQ(reader.ReadInteger(), -123);  // line ends and blanks before the number are skipped
-  EXPECT_EQ(reader.ReadInteger(), 9);
-  EXPECT_EQ(reader.ReadInteger(), 0);    // nothing left: 0
-  EXPECT_EQ(reader.ReadChar(), '\x1A');  // at the end: Ctrl-Z
-
-  for (const char* bad : {"12a", "+", "32768", "1-2"}) {
-    WriteFile("t.txt", bad);
-    reader.Open("t.txt");
+// The integer of a text file (the speed of varnel.ini): the run of characters above 32,
+// judged whole as a signed 16-bit decimal number.
+TEST(IntegerRun, JudgesTheWholeRunAsASigned16BitNumber) {
+  auto value_of = [](std::string_view run) {
+    IntegerRun judged;
+    for (char c : run) judged.Add(c);
+    return judged.Value();
+  };
+  EXPECT_EQ(value_of(""), 0);  // no run: 0
+  EXPECT_EQ(value_of("-123"), -123);
+  EXPECT_EQ(value_of("+9"), 9);
+  EXPECT_EQ(value_of(std::string(100, '0') + "42"), 42);  // a run of any length
+  EXPECT_EQ(value_of("-32768"), -32768);
+  EXPECT_EQ(value_of("32767"), 32767);
+  for (const std::string& bad :
+       std::vector<std::string>{"12a", "+", "32768", "1-2", std::string(100, '0') + "x"}) {
     try {
-      reader.ReadInteger();
+      value_of(bad);
       ADD_FAILURE() << bad;
     } catch (const RunError& error) {
       EXPECT_EQ(error.code, kErrInvalidNumber) << bad;
     }
   }
-  // A run of any length is judged whole.
-  WriteFile("t.txt", std::string(100, '0') + "x");
-  reader.Open("t.txt");
-  EXPECT_THROW(reader.ReadInteger(), RunError);
-  WriteFile("t.txt", std::string(100, '0') + "42 -32768");
-  reader.Open("t.txt");
-  EXPECT_EQ(reader.ReadInteger(), 42);
-  EXPECT_EQ(reader.ReadInteger(), -32768);
 }
 
 TEST(TextWriter, AppendCutsAtTheFirstCtrlZOfTheLast128Bytes) {

@@ -69,8 +69,7 @@ class HostFile {
   bool IsRegular() const { return regular_; }
   // Reads up to count bytes; fewer only at the end of the file.
   size_t Read(uint8_t* bytes, size_t count, SourceSite where);
-  // One read of up to count bytes: of a plain file, fewer means its end (it costs no second
-  // call to learn that).
+  // One read of up to count bytes: of a plain file, fewer means its end.
   size_t ReadOnce(uint8_t* bytes, size_t count, SourceSite where);
   size_t ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where);
   void WriteAll(const uint8_t* bytes, size_t count, SourceSite where);

@@ -159,8 +159,8 @@ long SerialDevice::QueuedOutput() {
 
 long SerialDevice::Read(uint8_t* bytes, size_t size) {
   // A raw device reads 0 bytes both when nothing came and after a hangup (a far end that
-  // closed, an adapter pulled out): the look tells the two apart, and it costs no more calls
-  // than a read while nothing comes.
+  // closed, an adapter pulled out): the look tells the two apart; the read follows only when
+  // something came.
   pollfd device{state_->fd, POLLIN, 0};
   if (::poll(&device, 1, 0) <= 0) return 0;
   if (device.revents & (POLLHUP | POLLERR | POLLNVAL)) return -EIO;

@@ -46,7 +46,6 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file, const st
 int RunKolvar(Tool& tool) {
   Console& console = tool.console;
   console.ClearScreen();
-  Keywords();
   TextWriter size_log;
   if (FileExists(kSizeLogName)) {
     size_log.OpenForAppend(kSizeLogName);

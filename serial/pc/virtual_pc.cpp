@@ -101,8 +101,8 @@ void VirtualPc::PortOut(uint16_t address, uint8_t value) {
     uint16_t offset;
     if (Uart8250* uart = UartAt(address, &offset)) uart->Write(offset, value);
   }
-  // After the write, so that what it enabled (a mask bit, IER, OUT2) is served at once; one
-  // look at the lines per write is enough (a byte sent costs no second round of queries).
+  // After the write, so that what it enabled (a mask bit, IER, OUT2) is served at once; the
+  // lines are looked at once per write.
   Service();
 }
 
