@@ -46,23 +46,29 @@ void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::
   }
 }
 
-bool RunFileList(Tool& tool, const FileToolTexts& texts, const std::function<void()>& before_files,
-                 const PerFile& per_file) {
+std::optional<std::vector<std::string>> FileNames(Tool& tool, const FileToolTexts& texts) {
   Console& console = tool.console;
   WriteBanner(tool, texts.banner);
   if (texts.banner_line_before_prompt) console.WriteLine();
   std::vector<std::string> names = tool.arguments;
   if (names.empty()) {
     std::string typed = AskFileName(console, texts.prompt);
-    if (typed.empty() && texts.empty_name_ends_run) return false;
+    if (typed.empty() && texts.empty_name_ends_run) return std::nullopt;
     names.push_back(std::move(typed));
     // The typed answer's line ends here, so what follows starts on a line of its own.
     console.WriteLine();
   } else if (!texts.banner_line_before_prompt) {
     console.WriteLine();
   }
+  return names;
+}
+
+bool RunFileList(Tool& tool, const FileToolTexts& texts, const std::function<void()>& before_files,
+                 const PerFile& per_file) {
+  std::optional<std::vector<std::string>> names = FileNames(tool, texts);
+  if (!names) return false;
   if (before_files) before_files();
-  ForEachFile(tool, texts, names, per_file);
+  ForEachFile(tool, texts, *names, per_file);
   return true;
 }
 

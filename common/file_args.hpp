@@ -3,6 +3,7 @@
 // command line, the list of names (the arguments, or one typed name), the existence probe
 // and the not-found line.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ void ReportNotFound(Console& console, const FileToolTexts& texts, const std::str
 // Each name in turn: the per-file work when it exists, the not-found line otherwise.
 void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,
                  const PerFile& per_file);
+
+// The banner and the list of names: the arguments, or one typed name; the line ends after
+// them. None when an empty typed name ends the run.
+std::optional<std::vector<std::string>> FileNames(Tool& tool, const FileToolTexts& texts);
 
 // From the banner to the end of the file loop. before_files runs once between forming the
 // list and its first name. Returns false when an empty typed name ended the run.

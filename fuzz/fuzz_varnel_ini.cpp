@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "cable/settings_file.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "settings/settings_file.hpp"
 
 namespace {
 

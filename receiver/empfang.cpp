@@ -2,6 +2,7 @@
 
 #include "base/bytes.hpp"
 #include "base/run_error.hpp"
+#include "cable/cable_start.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
 #include "common/output_name.hpp"
@@ -13,7 +14,6 @@
 #include "host/replace_calls.hpp"
 #include "serial/driver/com_driver.hpp"
 #include "serial/driver/readiness.hpp"
-#include "settings/settings_file.hpp"
 
 namespace pc::empfang {
 namespace {
@@ -21,8 +21,13 @@ namespace {
 using serial::ComDriver;
 using serial::PcHardware;
 
-constexpr std::string_view kBanner = "Empfang ";
-constexpr std::string_view kPrompt = "Enter file: ";
+constexpr FileToolTexts kTexts{
+    .banner = "Empfang ",
+    .prompt = "Enter file: ",
+    .banner_line_before_prompt = false,
+    .empty_name_ends_run = true,
+    .not_found_tail = {},  // a name to receive into need not exist
+};
 constexpr OverwriteUse kQuestion{"Overwrite file ", false};
 constexpr int64_t kBytesPerDot = 1024;
 // While receiving, the port is served this often (bytes reach the ring only when the main
@@ -203,32 +208,21 @@ Target CheckTarget(const std::string& name) {
 
 int RunEmpfang(Tool& tool, PcHardware& hardware) {
   Console& console = tool.console;
-  ComDriver driver(hardware);  // gives the port back on every way out of this function
-  driver.ComDriverInit();
-  const Settings settings = LoadSettings();
-  const int port_index = PortIndexOf(settings.port_character);
-  driver.ActivePort = static_cast<uint8_t>(port_index);
+  CableStart start(hardware);
   console.ClearScreen();
-  WriteBanner(tool, kBanner);
-  std::vector<std::string> names = tool.arguments;
-  if (names.empty()) {
-    std::string typed = AskFileName(console, kPrompt);
-    if (typed.empty()) return 0;  // an empty name ends the run
-    names.push_back(std::move(typed));
-  }
-  console.WriteLine();
-  driver.ComOpen(settings.port_character, settings.line_speed, 1, 8, 'N');
-  console.WriteLine(Text() << "COM " << port_index + 1 << " open!");
+  std::optional<std::vector<std::string>> names = FileNames(tool, kTexts);
+  if (!names) return 0;  // an empty name ends the run
+  start.OpenPort(console);
   // Every name is checked and asked about before the first byte is waited for: nothing
   // serves the port while a question waits.
   OverwriteAnswer answer;
   std::vector<Target> targets;
-  for (const std::string& name : names) {
+  for (const std::string& name : *names) {
     Target target = CheckTarget(name);
     if (AskOverwrite(console, name, kQuestion, answer, target.exists) == OverwriteDecision::kGoOn)
       targets.push_back(std::move(target));
   }
-  Receiver receiver(console, hardware, driver, port_index, settings);
+  Receiver receiver(console, hardware, start.driver, start.port_index, start.settings);
   receiver.ForgetEarlierBytes();
   for (const Target& target : targets)
     if (!receiver.ReceiveFile(target)) break;

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "base/bytes.hpp"
+#include "cable/cable_start.hpp"
 #include "common/file_args.hpp"
 #include "common/progress_dots.hpp"
 #include "common/record_file.hpp"
 #include "serial/driver/com_driver.hpp"
 #include "serial/driver/readiness.hpp"
-#include "settings/settings_file.hpp"
 
 namespace pc::varnel {
 namespace {
@@ -155,22 +155,17 @@ void SendFile(Console& console, Pacer& pacer, const std::optional<uint8_t>& send
 
 int RunVarnel(Tool& tool, PcHardware& hardware) {
   Console& console = tool.console;
-  ComDriver driver(hardware);  // gives the port back on every way out of this function
-  driver.ComDriverInit();
-  const Settings settings = LoadSettings();
-  const int port_index = PortIndexOf(settings.port_character);
-  driver.ActivePort = static_cast<uint8_t>(port_index);
-  Pacer pacer(console, hardware, driver, port_index, settings);
+  CableStart start(hardware);
+  Pacer pacer(console, hardware, start.driver, start.port_index, start.settings);
   console.ClearScreen();
   RunFileList(
       tool, kTexts,
       [&] {
-        driver.ComOpen(settings.port_character, settings.line_speed, 1, 8, 'N');
-        console.WriteLine(Text() << "COM " << port_index + 1 << " open!");
+        start.OpenPort(console);
         console.WriteLine("Waiting for Pocket Computer.");
       },
       [&](const std::string& name, HostFile& file) {
-        SendFile(console, pacer, settings.send_eof, name, file);
+        SendFile(console, pacer, start.settings.send_eof, name, file);
       });
   // A device that stopped working took the bytes sent since to nowhere.
   return hardware.LinkLost() ? 1 : 0;

@@ -15,10 +15,11 @@ LEVELS = [
     ["base"],
     ["host"],
     ["common"],
-    ["basic", "settings"],
+    ["basic"],
     ["serial/pc"],
     ["serial/driver"],
     ["serial/host"],
+    ["cable"],
     ["serial/sim", "sizescan", "lineconv", "crstrip", "sender", "linktest", "receiver"],
 ]
 LEVEL_OF = {folder: level for level, folders in enumerate(LEVELS) for folder in folders}

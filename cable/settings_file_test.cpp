@@ -1,4 +1,4 @@
-#include "settings/settings_file.hpp"
+#include "cable/settings_file.hpp"
 
 #include <gtest/gtest.h>
 
