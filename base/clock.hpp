@@ -20,6 +20,13 @@ class SteadyClock final : public Clock {
   }
 };
 
+// The host's steady clock, one for the whole program: the console, the serial lines and the
+// virtual PC all read it (tests give them a ManualClock instead).
+inline const Clock& HostSteadyClock() {
+  static const SteadyClock clock;
+  return clock;
+}
+
 // A clock that only moves when told; for tests, so that no test sleeps.
 class ManualClock final : public Clock {
  public:

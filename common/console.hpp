@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.hpp"
+
 namespace pc {
 
 inline constexpr int kKeyEnter = 13;
@@ -43,6 +45,10 @@ class Console {
   // Blocks until a key is waiting or the time has passed; lets a wait loop rest instead of
   // spinning. Returns KeyWaiting().
   virtual bool WaitForKey(std::chrono::microseconds longest) = 0;
+
+  // Never blocks, changes nothing. The clock the console's waits are measured on (the
+  // host's steady clock, or a test's), for work that paces what it shows.
+  virtual const Clock& Time() const { return HostSteadyClock(); }
 
   // The host's line end on the screen, for texts of several lines written at once.
   virtual std::string_view LineEnd() const { return "\n"; }

@@ -39,7 +39,7 @@ void SayOnStandardError(std::string_view line) {
   std::fflush(stderr);
 }
 
-HostConsole::HostConsole() {
+HostConsole::HostConsole(const Clock& clock) : clock_(clock) {
   gathering_console = this;
 }
 
@@ -132,7 +132,7 @@ bool HostConsole::NextKeyReady(std::chrono::microseconds timeout) {
 bool HostConsole::KeyWaiting() {
   CheckStop();
   if (!keys_.Empty() || input_waiting_) return true;
-  auto now = std::chrono::steady_clock::now();
+  Duration now = clock_.Now();
   if (now - last_poll_ < kPollInterval) return false;
   last_poll_ = now;
   return InputWaiting();
@@ -188,10 +188,10 @@ bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
   // ends it on time, so that a byte waiting for the end of the one before goes out at once.
   auto planned = longest - wake_lateness_;
   if (planned < longest / 2) planned = longest;  // too short to shorten: no near-spinning
-  auto start = std::chrono::steady_clock::now();
+  Duration start = clock_.Now();
   terminal_.Rest(planned);
   CheckStop();
-  last_poll_ = std::chrono::steady_clock::now();
+  last_poll_ = clock_.Now();
   bool key = InputWaiting();
   if (!key) {
     auto late = std::chrono::duration_cast<std::chrono::microseconds>(last_poll_ - start) - planned;

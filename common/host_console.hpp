@@ -14,7 +14,7 @@ namespace pc {
 
 class HostConsole final : public Console {
  public:
-  HostConsole();
+  explicit HostConsole(const Clock& clock = HostSteadyClock());
   ~HostConsole() override;  // shows what is still gathered
   HostConsole(const HostConsole&) = delete;
   HostConsole& operator=(const HostConsole&) = delete;
@@ -29,6 +29,7 @@ class HostConsole final : public Console {
   bool WaitForKey(std::chrono::microseconds longest) override;
 
   std::string_view LineEnd() const override { return HostTerminal::LineEnd(); }
+  const Clock& Time() const override { return clock_; }
 
  private:
   // Takes one piece of input into the keys, waiting at most timeout (negative: for ever).
@@ -45,7 +46,8 @@ class HostConsole final : public Console {
   bool input_ended_ = false;
   bool input_waiting_ = false;  // seen waiting at the host, not taken yet
   bool skip_lf_ = false;        // a piped line ended with CR; an LF right after it belongs to it
-  std::chrono::steady_clock::time_point last_poll_{};
+  const Clock& clock_;
+  Duration last_poll_{};
   std::chrono::microseconds wake_lateness_{0};  // how much later than asked the host wakes
   KeyDecoder keys_;
 };

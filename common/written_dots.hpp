@@ -12,7 +12,8 @@ namespace pc {
 
 class WrittenDots {
  public:
-  WrittenDots(Console& console, RecordFile& output) : console_(console), output_(output) {}
+  WrittenDots(Console& console, RecordFile& output)
+      : console_(console), output_(output), shown_at_(console.Time().Now()) {}
   WrittenDots(const WrittenDots&) = delete;
   WrittenDots& operator=(const WrittenDots&) = delete;
   // A copy that a failure ends (a shrinking input, say) still shows the dots of the bytes it
@@ -29,7 +30,7 @@ class WrittenDots {
   // One more dot is due.
   void Add() {
     pending_.push_back('.');
-    auto now = std::chrono::steady_clock::now();
+    Duration now = console_.Time().Now();
     if (now - shown_at_ >= kEvery) {
       Show();
       console_.Flush();
@@ -48,7 +49,7 @@ class WrittenDots {
   Console& console_;
   RecordFile& output_;
   std::string pending_;
-  std::chrono::steady_clock::time_point shown_at_ = std::chrono::steady_clock::now();
+  Duration shown_at_;
 };
 
 }  // namespace pc

@@ -20,6 +20,7 @@ class ScriptedConsole final : public Console {
   int GetKey() override;  // with no key left, ends the run as Ctrl-C does
   void Pause(std::chrono::milliseconds duration) override;
   bool WaitForKey(std::chrono::microseconds longest) override;
+  const Clock& Time() const override { return clock_ ? *clock_ : HostSteadyClock(); }
 
   // Keys that are waiting from the start (each character one key).
   void Type(std::string_view keys);

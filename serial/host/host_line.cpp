@@ -46,13 +46,13 @@ struct HostLine::State {
   bool outstanding = false;  // bytes written that may not have left yet
   bool pending = false;      // a byte the device had no room for yet
   uint8_t pending_byte = 0;
-  std::chrono::steady_clock::time_point last_send{};
+  Duration last_send{};
   std::chrono::nanoseconds char_time{CharacterTime(12, 3)};
-  std::chrono::steady_clock::time_point last_read{};
+  Duration last_read{};
   // Received bytes reach the UART no faster than the line brings them, one character time
   // apart, as on a PC whose UART takes them from the wire: a block the device had gathered
   // meanwhile must not flood the receive ring at once.
-  std::chrono::steady_clock::time_point next_arrival{};
+  Duration next_arrival{};
   uint8_t buffer[4096];
   size_t next = 0;
   size_t end = 0;
@@ -60,11 +60,12 @@ struct HostLine::State {
   bool counters = false;
   DeviceCounts counts;
   DeviceCounts counts_at_attach;
-  std::chrono::steady_clock::time_point last_counter_check{};
+  Duration last_counter_check{};
 };
 
-HostLine::HostLine(std::string port_name, std::string device_path)
-    : port_name_(std::move(port_name)),
+HostLine::HostLine(std::string port_name, std::string device_path, const Clock& clock)
+    : clock_(clock),
+      port_name_(std::move(port_name)),
       device_path_(std::move(device_path)),
       state_(std::make_unique<State>()) {}
 
@@ -120,11 +121,14 @@ bool HostLine::Attach() {
 
 void HostLine::DrainBounded() {
   State& s = *state_;
-  auto start = std::chrono::steady_clock::now();
-  auto last_progress = start;
+  // Real time, as the rests between the looks are: the bound holds whatever clock the
+  // program's waits are measured on.
+  const Clock& real_time = HostSteadyClock();
+  Duration start = real_time.Now();
+  Duration last_progress = start;
   long last_queued = -1;
   for (;;) {
-    auto now = std::chrono::steady_clock::now();
+    Duration now = real_time.Now();
     if (s.pending) WritePending();
     if (s.failed) return;
     long queued = device_.QueuedOutput();
@@ -174,7 +178,7 @@ void HostLine::WritePending() {
   if (put == 1) {
     s.pending = false;
     s.outstanding = true;
-    s.last_send = std::chrono::steady_clock::now();
+    s.last_send = clock_.Now();
   } else if (put < 0) {
     NoteFailure(static_cast<int>(-put));
   }
@@ -208,7 +212,7 @@ TransmitterState HostLine::Transmitter() {
   if (queued == 0) {
     // The driver's queue is empty; the last character may still be in the UART's shift
     // register for up to one character time.
-    if (std::chrono::steady_clock::now() - s.last_send < s.char_time && device_.HasModemLines())
+    if (clock_.Now() - s.last_send < s.char_time && device_.HasModemLines())
       return {.holding_empty = true, .all_sent = false};
     s.outstanding = false;
     return {};
@@ -224,7 +228,7 @@ bool HostLine::Receive(uint8_t* byte) {
   }
   if (!Usable()) return false;
   if (s.next == s.end) {
-    auto now = std::chrono::steady_clock::now();
+    auto now = clock_.Now();
     // While a byte goes out, the status query asks the output queue instead; the input
     // waits in the driver, at most a little longer.
     auto interval = s.outstanding ? kReadIntervalWhileSending : kReadInterval;
@@ -238,7 +242,7 @@ bool HostLine::Receive(uint8_t* byte) {
     s.end = static_cast<size_t>(got);
     if (s.next_arrival < now) s.next_arrival = now;
   }
-  if (std::chrono::steady_clock::now() < s.next_arrival) return false;
+  if (clock_.Now() < s.next_arrival) return false;
   s.next_arrival += s.char_time;
   *byte = s.buffer[s.next++];
   return true;
@@ -247,7 +251,7 @@ bool HostLine::Receive(uint8_t* byte) {
 LineEvents HostLine::TakeEvents() {
   State& s = *state_;
   if (!Usable() || !s.counters) return {};
-  auto now = std::chrono::steady_clock::now();
+  auto now = clock_.Now();
   if (now - s.last_counter_check < kCounterInterval) return {};
   s.last_counter_check = now;
   DeviceCounts counts;
@@ -296,12 +300,12 @@ ModemLines HostLine::GetModemLines() {
 std::chrono::microseconds HostLine::SuggestedWait() {
   State& s = *state_;
   if (Usable() && s.next < s.end) {  // a received byte is due at its character's end
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-        s.next_arrival - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(s.next_arrival - clock_.Now());
     if (left < kIdleWait) return left.count() < 1 ? std::chrono::microseconds(1) : left;
   }
   if (Usable() && s.outstanding && !s.pending) {
-    auto since = std::chrono::steady_clock::now() - s.last_send;
+    auto since = clock_.Now() - s.last_send;
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(s.char_time - since);
     return left.count() < 100 ? std::chrono::microseconds(100) : left;
   }

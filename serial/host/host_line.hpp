@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "base/clock.hpp"
 #include "host/serial_device.hpp"
 #include "serial/pc/serial_line.hpp"
 
@@ -19,8 +20,8 @@ namespace pc::serial {
 
 class HostLine final : public SerialLine {
  public:
-  // port_name: "COM1" or "COM2", for messages.
-  HostLine(std::string port_name, std::string device_path);
+  // port_name: "COM1" or "COM2", for messages. clock: the one the program's waits use.
+  HostLine(std::string port_name, std::string device_path, const Clock& clock = HostSteadyClock());
   ~HostLine() override;
 
   bool Attach() override;
@@ -48,6 +49,7 @@ class HostLine final : public SerialLine {
   void WritePending();
   bool Usable() const;
 
+  const Clock& clock_;
   std::string port_name_;
   std::string device_path_;
   SerialDevice device_;

@@ -7,9 +7,10 @@
 namespace pc::serial {
 
 struct HostPc {
-  HostLine com1{"COM1", DevicePathFor(0)};
-  HostLine com2{"COM2", DevicePathFor(1)};
-  VirtualPc pc{com1, com2};
+  const Clock& clock = HostSteadyClock();  // the one clock of the program
+  HostLine com1{"COM1", DevicePathFor(0), clock};
+  HostLine com2{"COM2", DevicePathFor(1), clock};
+  VirtualPc pc{com1, com2, clock};
 };
 
 }  // namespace pc::serial

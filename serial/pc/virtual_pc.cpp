@@ -39,11 +39,6 @@ FarAddress VirtualPc::DefaultVector(int number) {
   return 0xF0000000u | static_cast<uint32_t>(0x1000 + number * 4);
 }
 
-const Clock& VirtualPc::HostClock() {
-  static const SteadyClock clock;
-  return clock;
-}
-
 VirtualPc::VirtualPc(SerialLine& com1, SerialLine& com2, const Clock& clock)
     : clock_(clock), lines_{&com1, &com2} {
   for (int n = 0; n < 256; ++n) vectors_[n] = DefaultVector(n);

@@ -37,7 +37,7 @@ class Pic8259 {
 class VirtualPc final : public PcHardware {
  public:
   // clock: the host's steady clock, or a test's.
-  VirtualPc(SerialLine& com1, SerialLine& com2, const Clock& clock = HostClock());
+  VirtualPc(SerialLine& com1, SerialLine& com2, const Clock& clock = HostSteadyClock());
   ~VirtualPc() override;  // gives the lines back
 
   uint8_t PortIn(uint16_t address) override;
@@ -62,8 +62,6 @@ class VirtualPc final : public PcHardware {
   void Service();
   Uart8250* UartAt(uint16_t address, uint16_t* offset);
   SerialLine* RestingLine();
-
-  static const Clock& HostClock();
 
   const Clock& clock_;
   std::array<SerialLine*, 2> lines_;
