@@ -173,7 +173,7 @@ std::string HostConsole::ReadLine() {
 
 void HostConsole::Pause(std::chrono::milliseconds duration) {
   Flush();
-  SleepFor(duration);
+  SleepUnlessStopped(duration);
 }
 
 bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
@@ -181,7 +181,7 @@ bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
   Flush();
   if (!keys_.Empty() || input_waiting_) return true;
   if (input_ended_) {
-    SleepFor(longest);
+    SleepUnlessStopped(longest);
     return false;
   }
   // The host wakes a rest a little late (tens of microseconds); asking for that much less
@@ -189,7 +189,7 @@ bool HostConsole::WaitForKey(std::chrono::microseconds longest) {
   auto planned = longest - wake_lateness_;
   if (planned < longest / 2) planned = longest;  // too short to shorten: no near-spinning
   Duration start = clock_.Now();
-  terminal_.Rest(planned);
+  terminal_.WaitForKeyboard(planned);
   CheckStop();
   last_poll_ = clock_.Now();
   bool key = InputWaiting();

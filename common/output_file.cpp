@@ -6,14 +6,14 @@ OutputFile::OutputFile(const std::string& name, RecordFile& input)
     : name_(name), input_status_(input.Host().StatusAtOpen()) {
   FileStatus output_status;
   exists_ = StatusOf(name, &output_status);
-  plain_or_nothing_ = !exists_ || output_status.regular;
+  plain_file_or_absent_ = !exists_ || output_status.regular;
   replaces_input_ = exists_ && output_status.SameFile(input_status_);
 }
 
 void OutputFile::Create(Where where) {
   if (!replaces_input_) {
     records_.Create(name_, where,
-                    plain_or_nothing_ ? FileAccess::kCreateLookedAt : FileAccess::kCreate);
+                    plain_file_or_absent_ ? FileAccess::kCreateChecked : FileAccess::kCreate);
     return;
   }
   HostFile temporary = replacement_.Begin(name_, where);

@@ -39,8 +39,8 @@ class OutputFile {
   std::string name_;
   bool replaces_input_ = false;
   bool exists_ = false;
-  bool plain_or_nothing_ = false;  // what the name led to when it was looked at
-  FileStatus input_status_;        // the input as it was opened
+  bool plain_file_or_absent_ = false;  // what the name led to when it was looked at
+  FileStatus input_status_;            // the input as it was opened
   ReplacingFile replacement_;
   RecordFile records_;
 };

@@ -25,7 +25,7 @@ class RecordFile {
   void Open(const std::string& name, Where where = Where::current());  // read-write access
   // A file that is open already: the existence probe's, or a new temporary file.
   void Open(HostFile&& file, Where where = Where::current());
-  // New or emptied (access kCreate, or kCreateLookedAt).
+  // New or emptied (access kCreate, or kCreateChecked).
   void Create(const std::string& name, Where where = Where::current(),
               FileAccess access = FileAccess::kCreate);
   // Back to the first record of the file that is open, whatever its name leads to by now.

@@ -18,7 +18,7 @@ enum class FileAccess {
   kCreate,     // a new or emptied file, read and write access
   // kCreate for a name the caller has just looked at and found nothing or a plain file at:
   // it is not looked at again before the open.
-  kCreateLookedAt,
+  kCreateChecked,
 };
 
 // What the host knows of a file: its identity (device and inode), and what tells whether it

@@ -84,7 +84,7 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
       flags |= O_RDONLY;
       break;
     case FileAccess::kCreate:
-    case FileAccess::kCreateLookedAt:
+    case FileAccess::kCreateChecked:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
   }

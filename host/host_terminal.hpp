@@ -41,7 +41,7 @@ class HostTerminal {
   // keys.)
   Look LookForInput(KeyDecoder& keys);
   // Rests until input may be waiting, the time has passed or a stop is asked for.
-  void Rest(std::chrono::microseconds longest);
+  void WaitForKeyboard(std::chrono::microseconds longest);
   // Never blocks. True once after the program was continued (fg after Ctrl-Z): the screen's
   // current line is worth showing again.
   bool TakeContinued();
@@ -53,6 +53,6 @@ class HostTerminal {
 };
 
 // Sleeps for duration; a stop request ends it early and unwinds the run.
-void SleepFor(std::chrono::microseconds duration);
+void SleepUnlessStopped(std::chrono::microseconds duration);
 
 }  // namespace pc

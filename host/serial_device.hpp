@@ -40,51 +40,60 @@ class SerialDevice {
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
 
-  // Opens without waiting and takes the device for exclusive use (another program that holds
+  // Never blocks. Opens and takes the device for exclusive use (another program that holds
   // it gives an error IsBusy knows, and its settings are not touched); keeps the settings for
   // Restore, and makes the device raw: no echo, no line editing, no flow control of its own.
-  // 0 or the host's error.
+  // 0 or the host's error (then nothing of the device was changed, but for a failed raw
+  // setting, which Restore puts back).
   int Open(const std::string& path);
+  // Never blocks, changes nothing.
   bool IsOpen() const;
-  // False for a device without modem lines (a pseudo-terminal); known once opened.
+  // Never blocks, changes nothing. False for a device without modem lines (a
+  // pseudo-terminal); known once opened.
   bool HasModemLines() const;
 
-  // Each returns 0 or the host's error.
+  // Never block. Set the speed and format, the DTR and RTS outputs, or read the modem-status
+  // lines (into *lines only on success). 0 or the host's error.
   int SetFormat(const DeviceFormat& format);
   int SetModemControl(bool dtr, bool rts);
   int GetModemLines(DeviceLines* lines);
-  // Hands one byte to the device without waiting: 1 when it took it, 0 when it has no room,
-  // or minus the host's error.
+  // Never blocks. Hands one byte to the device: 1 when it took it, 0 when it has no room, or
+  // minus the host's error.
   long WriteByte(uint8_t byte);
-  // Bytes the device's driver still holds to send, or minus the host's error.
+  // Never blocks, changes nothing on POSIX (on Windows the line errors it sees are added to
+  // the counts). Bytes the device's driver still holds to send, or minus the host's error.
   long QueuedOutput();
-  // What has arrived, without waiting: the count (0 for nothing), or minus the host's error
-  // (also for a device that hung up).
+  // Never blocks. Takes what has arrived: the count (0 for nothing), or minus the host's
+  // error (also for a device that hung up).
   long Read(uint8_t* bytes, size_t size);
-  // False where the driver keeps no counts.
+  // Never blocks, changes nothing. What the driver counted since the device was opened;
+  // false where it keeps no counts (counts is then left as it was).
   bool ReadCounts(DeviceCounts* counts);
 
   enum class Wake { kTimeOver, kReady, kHungUp };
-  // Rests until input arrives (or room to send, when asked for), the device hangs up or the
-  // time has passed; a stop request ends it by unwinding the run (Break or Terminated).
+  // Blocks at most longest: until input arrives (or room to send, when asked for), the
+  // device hangs up or the time has passed; a stop request ends it by unwinding the run
+  // (Break or Terminated). On Windows a plain rest of that length.
   Wake Wait(bool for_room, std::chrono::microseconds longest);
-  // Drops what the driver still holds to send.
+  // Never blocks. Drops what the driver still holds to send.
   void DropQueuedOutput();
-  // The settings the device had when it was opened, at once. 0 or the host's error.
+  // Never blocks. Puts back the settings the device had when it was opened. 0 or the host's
+  // error.
   int Restore();
+  // Never blocks. Gives the device up (its exclusive use too); nothing when it is not open.
   void Close();
 
-  // Whether an error of a call on the open device means that it is gone (unplugged, closed
-  // at the far end); some errors mean that only on a device that was open and working.
+  // Never block, change nothing. Whether an error of a call on the open device means that
+  // it is gone (unplugged, closed at the far end; some errors mean that only on a device
+  // that was open); whether an error of Open means that another program holds the device;
+  // the error that stands for a hangup no call reported; the host's words for an error.
   bool IsGone(int error) const;
-  // The error that stands for a hangup that no call reported.
-  // An error of Open that means another program holds the device.
   static bool IsBusy(int error);
   static int HangupError();
   static std::string ErrorText(int error);
-  // The device an environment variable's value names, as the host reads such a value.
+  // Never block, change nothing. The device an environment variable's value names, as the
+  // host reads such a value; the host device of a port index when the environment names none.
   static std::string PathFromEnvironment(std::string value);
-  // The host device of a port index when the environment names none.
   static std::string DefaultPath(int port_index);
 
   struct State;  // the host's own
@@ -93,8 +102,8 @@ class SerialDevice {
   std::unique_ptr<State> state_;
 };
 
-// Sleeps without looking at stop requests: for the bounded waits of giving a device back,
-// which run while the program unwinds.
-void RestQuietly(std::chrono::microseconds duration);
+// Blocks for duration, without looking at stop requests: for the bounded waits of giving a
+// device back, which run while the program unwinds.
+void SleepIgnoringStops(std::chrono::microseconds duration);
 
 }  // namespace pc::serial

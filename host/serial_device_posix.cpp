@@ -238,7 +238,7 @@ std::string SerialDevice::DefaultPath(int port_index) {
   return port_index == 0 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
-void RestQuietly(std::chrono::microseconds duration) {
+void SleepIgnoringStops(std::chrono::microseconds duration) {
   timespec wait{static_cast<time_t>(duration.count() / 1000000),
                 static_cast<long>(duration.count() % 1000000) * 1000};
   ::nanosleep(&wait, nullptr);

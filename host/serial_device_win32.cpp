@@ -223,7 +223,7 @@ std::string SerialDevice::DefaultPath(int port_index) {
   return port_index == 0 ? "\\\\.\\COM1" : "\\\\.\\COM2";
 }
 
-void RestQuietly(std::chrono::microseconds duration) {
+void SleepIgnoringStops(std::chrono::microseconds duration) {
   Sleep(static_cast<DWORD>((duration.count() + 999) / 1000));
 }
 

@@ -218,11 +218,11 @@ HostTerminal::Look HostTerminal::LookForInput(KeyDecoder& keys) {
   return got == 0 ? Look::kEnded : Look::kNothing;
 }
 
-void HostTerminal::Rest(std::chrono::microseconds longest) {
+void HostTerminal::WaitForKeyboard(std::chrono::microseconds longest) {
   WaitForInput(longest);
 }
 
-void SleepFor(std::chrono::microseconds duration) {
+void SleepUnlessStopped(std::chrono::microseconds duration) {
   auto until = std::chrono::steady_clock::now() + duration;
   for (;;) {
     CheckStop();

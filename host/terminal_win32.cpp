@@ -183,7 +183,7 @@ HostTerminal::Look HostTerminal::LookForInput(KeyDecoder&) {
   }
 }
 
-void HostTerminal::Rest(std::chrono::microseconds longest) {
+void HostTerminal::WaitForKeyboard(std::chrono::microseconds longest) {
   State& s = *state_;
   if (s.keyboard_is_console) {
     win32::WaitFor(&s.keyboard, 1, longest.count());
@@ -192,7 +192,7 @@ void HostTerminal::Rest(std::chrono::microseconds longest) {
   }
 }
 
-void SleepFor(std::chrono::microseconds duration) {
+void SleepUnlessStopped(std::chrono::microseconds duration) {
   auto until = std::chrono::steady_clock::now() + duration;
   for (;;) {
     CheckStop();

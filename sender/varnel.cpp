@@ -98,7 +98,7 @@ class Pacer {
       hardware_.ComLineStatus(port_index_);
       if (hardware_.LinkLost()) return false;
       auto rest = std::min(std::chrono::duration_cast<std::chrono::microseconds>(left),
-                           hardware_.SuggestedWait());
+                           hardware_.TimeToNextLook());
       console_.WaitForKey(rest);
     }
   }

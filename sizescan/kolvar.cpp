@@ -54,10 +54,11 @@ int RunKolvar(Tool& tool) {
     size_log.AppendFromNowOn();  // another kolvar may add its lines at the same time
   }
   TextReader reader;  // one read buffer for every file of the run
-  bool went_on = RunFileList(tool, kTexts, nullptr, [&](const std::string& name, HostFile& file) {
-    ScanFile(console, size_log, reader, name, file);
-  });
-  if (went_on) size_log.Close();
+  bool file_list_ran =
+      RunFileList(tool, kTexts, nullptr, [&](const std::string& name, HostFile& file) {
+        ScanFile(console, size_log, reader, name, file);
+      });
+  if (file_list_ran) size_log.Close();
   return 0;
 }
 

@@ -155,7 +155,7 @@ void ComDriver::ComReceiveHandler(int p) {
 void ComDriver::ComSend(uint8_t byte) {
   if (ActivePort >= kPortCount) return;  // no such port
   const uint16_t base = ComPortBase(ActivePort);
-  while ((hardware_.PortIn(base + kLsr) & kLsrThre) == 0) hardware_.Halt();
+  while ((hardware_.PortIn(base + kLsr) & kLsrThre) == 0) hardware_.WaitForInterrupt();
   hardware_.PortOut(base + kThr, byte);
 }
 

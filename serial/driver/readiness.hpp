@@ -18,7 +18,7 @@ uint16_t WaitUntil(Console& console, PcHardware& hardware, int port_index, MayGo
     uint16_t status = hardware.ComLineStatus(port_index);
     if (may_go(status)) return status;
     if (console.KeyWaiting() || hardware.LinkLost()) return status;
-    console.WaitForKey(hardware.SuggestedWait());
+    console.WaitForKey(hardware.TimeToNextLook());
   }
 }
 

@@ -42,10 +42,10 @@ int SpeedFor(uint16_t divisor) {
 
 struct HostLine::State {
   bool attempted = false;
-  bool failed = false;       // stopped working: absent hardware from then on
-  bool outstanding = false;  // bytes written that may not have left yet
-  bool pending = false;      // a byte the device had no room for yet
-  uint8_t pending_byte = 0;
+  bool failed = false;     // stopped working: absent hardware from then on
+  bool in_device = false;  // bytes handed to the device that may not have left yet
+  bool holding = false;    // a byte the device had no room for yet, held as in THR
+  uint8_t held_byte = 0;
   Duration last_send{};
   std::chrono::nanoseconds char_time{CharacterTime(12, 3)};
   Duration last_read{};
@@ -80,7 +80,7 @@ uint64_t HostLine::SystemCalls() const {
   return state_->calls;
 }
 
-bool HostLine::Usable() const {
+bool HostLine::DeviceWorking() const {
   return device_.IsOpen() && !state_->failed;
 }
 
@@ -88,7 +88,7 @@ void HostLine::NoteFailure(int error) {
   State& s = *state_;
   if (s.failed || !device_.IsGone(error)) return;
   s.failed = true;
-  s.pending = false;
+  s.holding = false;
   SayOnStandardError(port_name_ + ": " + device_path_ +
                      " stopped working: " + SerialDevice::ErrorText(error));
 }
@@ -129,11 +129,11 @@ void HostLine::DrainBounded() {
   long last_queued = -1;
   for (;;) {
     Duration now = real_time.Now();
-    if (s.pending) WritePending();
+    if (s.holding) HandOverHeldByte();
     if (s.failed) return;
     long queued = device_.QueuedOutput();
     if (queued < 0) queued = 0;
-    if (queued == 0 && !s.pending) return;
+    if (queued == 0 && !s.holding) return;
     if (queued != last_queued) {
       last_queued = queued;
       last_progress = now;
@@ -141,16 +141,16 @@ void HostLine::DrainBounded() {
     if (now - last_progress > kDrainStall || now - start > kDrainLongest) {
       // What cannot leave is dropped, so that it does not go out later in other settings.
       device_.DropQueuedOutput();
-      s.pending = false;
+      s.holding = false;
       return;
     }
-    RestQuietly(std::chrono::microseconds(2000));
+    SleepIgnoringStops(std::chrono::microseconds(2000));
   }
 }
 
 void HostLine::Configure(uint16_t divisor, uint8_t line_control) {
   State& s = *state_;
-  if (!Usable()) return;
+  if (!DeviceWorking()) return;
   DeviceFormat format{
       .baud = SpeedFor(divisor),
       .data_bits = 5 + (line_control & uart::kLcrWordLength),
@@ -166,18 +166,18 @@ void HostLine::Configure(uint16_t divisor, uint8_t line_control) {
 }
 
 void HostLine::SetModemControl(bool dtr, bool rts) {
-  if (!Usable()) return;
+  if (!DeviceWorking()) return;
   if (int error = device_.SetModemControl(dtr, rts)) NoteFailure(error);
 }
 
-// Hands the pending byte to the device if it has room now; never waits.
-void HostLine::WritePending() {
+// Hands the held byte to the device if it has room now; never waits.
+void HostLine::HandOverHeldByte() {
   State& s = *state_;
   ++s.calls;
-  long put = device_.WriteByte(s.pending_byte);
+  long put = device_.WriteByte(s.held_byte);
   if (put == 1) {
-    s.pending = false;
-    s.outstanding = true;
+    s.holding = false;
+    s.in_device = true;
     s.last_send = clock_.Now();
   } else if (put < 0) {
     NoteFailure(static_cast<int>(-put));
@@ -186,23 +186,24 @@ void HostLine::WritePending() {
 
 void HostLine::Send(uint8_t byte) {
   State& s = *state_;
-  if (!Usable()) return;
+  if (!DeviceWorking()) return;
   // A byte the device has no room for waits here, as in a UART's holding register, so that
   // no call blocks: the status shows the transmitter busy, and a key can end the wait.
-  s.pending = true;
-  s.pending_byte = byte;
-  WritePending();
+  s.holding = true;
+  s.held_byte = byte;
+  HandOverHeldByte();
+}
+
+void HostLine::MoveHeldBytes() {
+  if (DeviceWorking() && state_->holding) HandOverHeldByte();
 }
 
 TransmitterState HostLine::Transmitter() {
   State& s = *state_;
   if (s.failed) return {.holding_empty = false, .all_sent = false};  // nothing goes out now
-  if (!Usable()) return {};
-  if (s.pending) {
-    WritePending();
-    if (s.pending) return {.holding_empty = false, .all_sent = false};
-  }
-  if (!s.outstanding) return {};
+  if (!DeviceWorking()) return {};
+  if (s.holding) return {.holding_empty = false, .all_sent = false};
+  if (!s.in_device) return {};
   ++s.calls;
   long queued = device_.QueuedOutput();
   if (queued < 0) {
@@ -214,7 +215,7 @@ TransmitterState HostLine::Transmitter() {
     // register for up to one character time.
     if (clock_.Now() - s.last_send < s.char_time && device_.HasModemLines())
       return {.holding_empty = true, .all_sent = false};
-    s.outstanding = false;
+    s.in_device = false;
     return {};
   }
   return {.holding_empty = false, .all_sent = false};
@@ -226,12 +227,12 @@ bool HostLine::Receive(uint8_t* byte) {
     *byte = s.buffer[s.next++];
     return true;
   }
-  if (!Usable()) return false;
+  if (!DeviceWorking()) return false;
   if (s.next == s.end) {
     auto now = clock_.Now();
     // While a byte goes out, the status query asks the output queue instead; the input
     // waits in the driver, at most a little longer.
-    auto interval = s.outstanding ? kReadIntervalWhileSending : kReadInterval;
+    auto interval = s.in_device ? kReadIntervalWhileSending : kReadInterval;
     if (now - s.last_read < interval) return false;
     s.last_read = now;
     ++s.calls;
@@ -250,7 +251,7 @@ bool HostLine::Receive(uint8_t* byte) {
 
 LineEvents HostLine::TakeEvents() {
   State& s = *state_;
-  if (!Usable() || !s.counters) return {};
+  if (!DeviceWorking() || !s.counters) return {};
   auto now = clock_.Now();
   if (now - s.last_counter_check < kCounterInterval) return {};
   s.last_counter_check = now;
@@ -286,7 +287,7 @@ ModemLines HostLine::GetModemLines() {
   State& s = *state_;
   ModemLines lines{.cts = true, .dsr = false, .ri = false, .dcd = true};
   if (s.failed) return {};  // nobody is there
-  if (!Usable() || !device_.HasModemLines()) return lines;
+  if (!DeviceWorking() || !device_.HasModemLines()) return lines;
   ++s.calls;
   DeviceLines shown;
   if (int error = device_.GetModemLines(&shown)) {
@@ -297,14 +298,14 @@ ModemLines HostLine::GetModemLines() {
   return lines;
 }
 
-std::chrono::microseconds HostLine::SuggestedWait() {
+std::chrono::microseconds HostLine::TimeToNextLook() {
   State& s = *state_;
-  if (Usable() && s.next < s.end) {  // a received byte is due at its character's end
+  if (DeviceWorking() && s.next < s.end) {  // a received byte is due at its character's end
     auto left =
         std::chrono::duration_cast<std::chrono::microseconds>(s.next_arrival - clock_.Now());
     if (left < kIdleWait) return left.count() < 1 ? std::chrono::microseconds(1) : left;
   }
-  if (Usable() && s.outstanding && !s.pending) {
+  if (DeviceWorking() && s.in_device && !s.holding) {
     auto since = clock_.Now() - s.last_send;
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(s.char_time - since);
     return left.count() < 100 ? std::chrono::microseconds(100) : left;
@@ -312,13 +313,13 @@ std::chrono::microseconds HostLine::SuggestedWait() {
   return kIdleWait;
 }
 
-void HostLine::Rest(std::chrono::microseconds longest) {
+void HostLine::WaitOnDevice(std::chrono::microseconds longest) {
   State& s = *state_;
   if (!device_.IsOpen()) return;
-  if (s.failed) return RestQuietly(longest);
+  if (s.failed) return SleepIgnoringStops(longest);
   ++s.calls;
   // Wakes for input, and for room when a byte waits for it.
-  switch (device_.Wait(s.pending, longest)) {
+  switch (device_.Wait(s.holding, longest)) {
     case SerialDevice::Wake::kHungUp: {
       // The far end hung up: a read tells why.
       uint8_t byte;

@@ -28,14 +28,15 @@ class HostLine final : public SerialLine {
   void Configure(uint16_t divisor, uint8_t line_control) override;
   void SetModemControl(bool dtr, bool rts) override;
   void Send(uint8_t byte) override;
+  void MoveHeldBytes() override;
   TransmitterState Transmitter() override;
   bool Receive(uint8_t* byte) override;
   ModemLines GetModemLines() override;
   LineEvents TakeEvents() override;
   LineDamage Damage() override;
   bool Working() override;
-  std::chrono::microseconds SuggestedWait() override;
-  void Rest(std::chrono::microseconds longest) override;
+  std::chrono::microseconds TimeToNextLook() override;
+  void WaitOnDevice(std::chrono::microseconds longest) override;
   void Release() override;
 
   bool HasModemLines() const;
@@ -46,8 +47,8 @@ class HostLine final : public SerialLine {
   struct State;
   void NoteFailure(int error);
   void DrainBounded();
-  void WritePending();
-  bool Usable() const;
+  void HandOverHeldByte();
+  bool DeviceWorking() const;
 
   const Clock& clock_;
   std::string port_name_;

@@ -53,7 +53,7 @@ TEST(HostLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
     driver.ActivePort = 0;
     const std::string message = "10 PRINT \"HELLO\"\r\x1A";
     for (char c : message) {
-      while (pc.ComLineStatus(0) != PortReady) pc.Halt();
+      while (pc.ComLineStatus(0) != PortReady) pc.WaitForInterrupt();
       driver.ComSend(static_cast<uint8_t>(c));
     }
     EXPECT_EQ(pty.Read(message.size()), message);
@@ -61,7 +61,7 @@ TEST(HostLine, MovesBytesThroughAPseudoTerminalAndRestoresIt) {
     // Bytes from the far side reach the receive ring.
     ASSERT_EQ(::write(pty.controller, "OK\r", 3), 3);
     for (int i = 0; i < 200 && driver.PortState(0).RxCount < 3; ++i) {
-      pc.Halt();
+      pc.WaitForInterrupt();
       pc.ComLineStatus(0);
     }
     EXPECT_EQ(driver.PortState(0).RxCount, 3);
@@ -109,7 +109,7 @@ TEST(HostLine, FarEndClosedIsSaidOnceAndTheLineIsAbsentFromThen) {
   pty.controller = -1;
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 10 && com1.Working(); ++i) {
-    pc.Halt();
+    pc.WaitForInterrupt();
     pc.ComLineStatus(0);
   }
   std::string said = ::testing::internal::GetCapturedStderr();

@@ -34,31 +34,49 @@ struct TransmitterState {
   bool all_sent = true;       // nothing is left to go out on the wire
 };
 
+// Every operation keeps the run going: a device that fails is said once (where the line has a
+// host device) and from then on behaves as absent hardware; none reports an error to the
+// caller, as a UART reports none to its program.
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
 
-  // The program touches the UART for the first time. false: no hardware there.
+  // Never blocks. The program touches the UART for the first time: the device is taken
+  // (opened, for exclusive use). False: no hardware there (nothing was changed).
   virtual bool Attach() = 0;
-  // Divisor of the 1.8432 MHz clock / 16 and the line control register's format bits.
+  // Never blocks for long (bytes still queued leave first, boundedly). Sets the speed (the
+  // divisor of the 1.8432 MHz clock / 16) and the format of the line control register.
   virtual void Configure(uint16_t divisor, uint8_t line_control) = 0;
+  // Never blocks. Sets the DTR and RTS outputs.
   virtual void SetModemControl(bool dtr, bool rts) = 0;
+  // Never blocks. Takes one byte to send; one the device has no room for is held, as a
+  // UART's holding register holds it (Transmitter then shows it busy).
   virtual void Send(uint8_t byte) = 0;
+  // Never blocks. Hands a held byte to the device if it has room now.
+  virtual void MoveHeldBytes() {}
+  // Never blocks, sends nothing. Whether a new byte may be written and whether all has left.
   virtual TransmitterState Transmitter() = 0;
-  // The next received byte, if one has arrived.
+  // Never blocks. The next received byte into *byte; false when none has arrived (or the
+  // device failed and nothing it delivered before is left).
   virtual bool Receive(uint8_t* byte) = 0;
+  // Never blocks, changes nothing. The modem-status lines as they are now.
   virtual ModemLines GetModemLines() = 0;
+  // Never blocks. What the device's driver counted since the last call (taken: counted once).
   virtual LineEvents TakeEvents() { return {}; }
-  // Never blocks. The line errors counted since Attach (none where the driver keeps no
-  // counts; on hosts that report only flags, each report counts one).
+  // Never blocks, changes nothing. The line errors counted since Attach (none where the
+  // driver keeps no counts; on hosts that report only flags, each report counts one).
   virtual LineDamage Damage() { return {}; }
-  // False once the device has stopped working (unplugged, closed at the far end): from then
-  // on the UART behaves as absent hardware.
+  // Never blocks, changes nothing. False once the device has stopped working (unplugged,
+  // closed at the far end): from then on the UART behaves as absent hardware.
   virtual bool Working() { return true; }
-  // How long it is worth resting before something may change (a character's end, say).
-  virtual std::chrono::microseconds SuggestedWait() = 0;
-  virtual void Rest(std::chrono::microseconds longest) = 0;
-  // Gives the device back as it was before Attach.
+  // Never blocks, changes nothing. How long a wait may rest before something may change (a
+  // character's end, a byte due to arrive).
+  virtual std::chrono::microseconds TimeToNextLook() = 0;
+  // Blocks at most longest: until the device has input (or room for a held byte), hangs up,
+  // or the time has passed. A stop request unwinds the run from here.
+  virtual void WaitOnDevice(std::chrono::microseconds longest) = 0;
+  // Blocks boundedly (queued bytes leave, for at most a few seconds). Gives the device back
+  // as it was before Attach; a failure to do so is said on standard error.
   virtual void Release() = 0;
 };
 

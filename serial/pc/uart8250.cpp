@@ -17,7 +17,7 @@ std::chrono::nanoseconds CharacterTime(uint16_t divisor, uint8_t line_control) {
 Uart8250::Uart8250(SerialLine& line, std::function<void()> raise_request)
     : line_(line), raise_request_(std::move(raise_request)) {}
 
-bool Uart8250::Present() {
+bool Uart8250::Working() {
   if (attached_ < 0) {
     attached_ = line_.Attach() ? 1 : 0;
     if (attached_ == 1) {  // the lines as they stand now are no change
@@ -29,7 +29,7 @@ bool Uart8250::Present() {
 }
 
 uint8_t Uart8250::Read(uint16_t offset) {
-  if (!Present()) return 0xFF;  // no hardware answers: the bus floats high
+  if (!Working()) return 0xFF;  // no hardware answers: the bus floats high
   uint8_t value = 0xFF;
   switch (offset) {
     case kRbr:  // DLL while the divisor latch is on
@@ -63,7 +63,7 @@ uint8_t Uart8250::Read(uint16_t offset) {
 }
 
 void Uart8250::Write(uint16_t offset, uint8_t value) {
-  if (!Present()) return;
+  if (!Working()) return;
   switch (offset) {
     case kThr:
       if (Dlab()) {
@@ -116,6 +116,7 @@ void Uart8250::Write(uint16_t offset, uint8_t value) {
 
 void Uart8250::Poll() {
   if (!Attached() || !line_.Working()) return;
+  line_.MoveHeldBytes();
   TransmitterState transmitter = line_.Transmitter();
   if (!(lsr_ & kLsrDr) || Loopback()) {
     // Without a FIFO a byte waits in the line until the receive buffer is free again.

@@ -19,7 +19,7 @@ class Uart8250 {
   // Takes in what the line has done since the last look: a received byte into an empty
   // receive buffer, modem line changes, the transmitter's progress.
   void Poll();
-  bool Present();
+  bool Working();
   bool Attached() const { return attached_ == 1; }
 
  private:

@@ -131,12 +131,12 @@ FarAddress VirtualPc::AddressOf(std::function<void()> routine) {
   return address;
 }
 
-SerialLine* VirtualPc::RestingLine() {
+SerialLine* VirtualPc::LineToWaitOn() {
   SerialLine* best = nullptr;
   std::chrono::microseconds shortest = std::chrono::microseconds::max();
   for (int p = 0; p < 2; ++p) {
     if (!uarts_[p]->Attached()) continue;
-    auto wait = lines_[p]->SuggestedWait();
+    auto wait = lines_[p]->TimeToNextLook();
     if (wait < shortest) {
       shortest = wait;
       best = lines_[p];
@@ -145,14 +145,14 @@ SerialLine* VirtualPc::RestingLine() {
   return best;
 }
 
-std::chrono::microseconds VirtualPc::SuggestedWait() {
-  SerialLine* line = RestingLine();
-  return line ? line->SuggestedWait() : std::chrono::microseconds(5000);
+std::chrono::microseconds VirtualPc::TimeToNextLook() {
+  SerialLine* line = LineToWaitOn();
+  return line ? line->TimeToNextLook() : std::chrono::microseconds(5000);
 }
 
-void VirtualPc::Halt() {
+void VirtualPc::WaitForInterrupt() {
   CheckStop();
-  if (SerialLine* line = RestingLine()) line->Rest(line->SuggestedWait());
+  if (SerialLine* line = LineToWaitOn()) line->WaitOnDevice(line->TimeToNextLook());
 }
 
 LineDamage VirtualPc::DamageCounts(int port_index) {

@@ -48,8 +48,8 @@ class VirtualPc final : public PcHardware {
   uint16_t BiosComInit(uint8_t port_index, uint8_t parameters) override;
   uint16_t ComLineStatus(int port_index) override;
   FarAddress AddressOf(std::function<void()> routine) override;
-  std::chrono::microseconds SuggestedWait() override;
-  void Halt() override;
+  std::chrono::microseconds TimeToNextLook() override;
+  void WaitForInterrupt() override;
   bool LinkLost() override;
   LineDamage DamageCounts(int port_index) override;
   Duration Now() override { return clock_.Now(); }
@@ -61,7 +61,7 @@ class VirtualPc final : public PcHardware {
   // Takes in what the lines did and runs the interrupt routines that are due.
   void Service();
   Uart8250* UartAt(uint16_t address, uint16_t* offset);
-  SerialLine* RestingLine();
+  SerialLine* LineToWaitOn();
 
   const Clock& clock_;
   std::array<SerialLine*, 2> lines_;

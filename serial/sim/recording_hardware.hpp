@@ -47,13 +47,13 @@ class RecordingHardware final : public PcHardware {
   FarAddress AddressOf(std::function<void()> routine) override {
     return inner_.AddressOf(std::move(routine));
   }
-  std::chrono::microseconds SuggestedWait() override { return inner_.SuggestedWait(); }
+  std::chrono::microseconds TimeToNextLook() override { return inner_.TimeToNextLook(); }
   bool LinkLost() override { return inner_.LinkLost(); }
   LineDamage DamageCounts(int port_index) override { return inner_.DamageCounts(port_index); }
   Duration Now() override { return inner_.Now(); }
-  void Halt() override {
+  void WaitForInterrupt() override {
     Note("halt");
-    inner_.Halt();
+    inner_.WaitForInterrupt();
   }
 
  private:

@@ -93,7 +93,7 @@ bool ScriptedLine::Receive(uint8_t* byte) {
   return true;
 }
 
-std::chrono::microseconds ScriptedLine::SuggestedWait() {
+std::chrono::microseconds ScriptedLine::TimeToNextLook() {
   DeliverArrivals();
   Duration now = Now();
   Duration until = Duration(std::chrono::milliseconds(5));
@@ -105,7 +105,7 @@ std::chrono::microseconds ScriptedLine::SuggestedWait() {
   return micros.count() < 1 ? std::chrono::microseconds(1) : micros;
 }
 
-void ScriptedLine::Rest(std::chrono::microseconds longest) {
+void ScriptedLine::WaitOnDevice(std::chrono::microseconds longest) {
   rest_(longest);
 }
 

@@ -73,8 +73,8 @@ class ScriptedLine : public SerialLine {
   LineEvents TakeEvents() override { return std::exchange(events_, LineEvents{}); }
   LineDamage Damage() override { return damage_; }
   bool Working() override { return working_; }
-  std::chrono::microseconds SuggestedWait() override;
-  void Rest(std::chrono::microseconds longest) override;
+  std::chrono::microseconds TimeToNextLook() override;
+  void WaitOnDevice(std::chrono::microseconds longest) override;
   void Release() override {}
 
  protected:
