@@ -1,6 +1,6 @@
 #pragma once
-// A simulated PC-1360 at the far end of the cable, for tests and benchmarks. It shows on the
-// PC's status lines what the pocket computer shows, with the character time of the set
+// Test double: a simulated PC-1360 at the far end of the cable, for tests and benchmarks. It shows
+// on the PC's status lines what the pocket computer shows, with the character time of the set
 // speed: ready means CTS and DCD on.
 #include <deque>
 #include <string>

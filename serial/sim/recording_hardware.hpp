@@ -1,5 +1,5 @@
 #pragma once
-// Test helper: passes every hardware call on and writes it down, so that tests can check the
+// Test double: passes every hardware call on and writes it down, so that tests can check the
 // driver's exact register sequences.
 #include <string>
 #include <vector>

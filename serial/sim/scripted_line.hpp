@@ -1,8 +1,7 @@
 #pragma once
-// A serial line for tests and benchmarks: records what was sent and when, delivers bytes that
-// a script feeds, sets the modem lines, and models the character time of the set speed and
-// format against a clock that the caller owns (a ManualClock in tests, so that no test
-// sleeps).
+// Test double: a serial line for tests and benchmarks: records what was sent and when, delivers
+// bytes that a script feeds, sets the modem lines, and models the character time of the set speed
+// and format against a clock that the caller owns (a ManualClock in tests, so that no test sleeps).
 #include <deque>
 #include <functional>
 #include <string>
