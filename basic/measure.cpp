@@ -7,10 +7,12 @@
 // it is, so the scan jumps from one blank or quote to the next.
 #include "basic/measure.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
+#include "basic/checks.hpp"
 #include "basic/keyword_table.hpp"
 
 namespace pc::kolvar {
@@ -49,8 +51,10 @@ int64_t NextExamined(const char* data, int64_t p, int64_t last, bool outside_quo
   return p;
 }
 
-// The size of a line from the end of its line-number text on.
-LineSize MeasureAfterNumber(std::string_view text) {
+// The size of a line from the end of its line-number text on. With checks, every blank the
+// size rule looks at outside quotes is shown to them, and the line's end.
+template <bool kWithChecks>
+LineSize MeasureAfterNumber(std::string_view text, basic::ProgramChecks* checks) {
   const KeywordTable& keywords = Keywords();
   const int64_t length = static_cast<int64_t>(text.size());
   // The scan examines positions 1 to L - 1 (1-based); for L of 0, 1 or 2 only position 1.
@@ -66,6 +70,9 @@ LineSize MeasureAfterNumber(std::string_view text) {
     bool matched_here = false;
     char c = p <= length ? text[p - 1] : '\0';
     if (c == '"') outside_quotes = !outside_quotes;
+    if constexpr (kWithChecks) {
+      if (outside_quotes && c == ' ') checks->AtBlank(text, static_cast<size_t>(p - 1));
+    }
     // A keyword starts with a blank and an upper-case letter.
     if (outside_quotes && c == ' ' && p < length && text[p] >= 'A' && text[p] <= 'Z') {
       // Entries are tried in table order; after a match the search goes on with the next
@@ -81,6 +88,8 @@ LineSize MeasureAfterNumber(std::string_view text) {
         ++size.commands;
         matched_here = true;
         first_allowed = k + 1;
+        // The keyword's closing blank opens the next word, which the checks see too.
+        if constexpr (kWithChecks) checks->AtBlank(text, static_cast<size_t>(p - 1));
       }
     }
     if (p == 1 && !matched_here) --line_bytes;  // the blank after the line number
@@ -117,16 +126,17 @@ std::string_view LineNumberText(std::string_view line) {
 }
 
 LineSize MeasureLine(std::string_view line) {
-  return MeasureAfterNumber(line.substr(LineNumberText(line).size()));
+  return MeasureAfterNumber<false>(line.substr(LineNumberText(line).size()), nullptr);
 }
 
-ProgramScan ScanProgram(TextReader& file) {
+ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks) {
   ProgramScan scan;
   std::string scratch;
   // The last line's number text, kept in a fixed cell.
   char last[kLineNumberTextLimit];
   size_t last_length = 0;
-  file.ForEachLine(scratch, [&](std::string_view line) {
+  file.ForEachLine(scratch, [&](std::string_view line, size_t full_length) {
+    if (checks) checks->BeginLine(line, full_length);
     std::string_view number = NumberTextOf(line);
     if (scan.numbers.line_count == 0) scan.numbers.first.assign(number);
     // At most seven characters: two overlapping four-byte copies cover every length from 4.
@@ -141,7 +151,8 @@ ProgramScan ScanProgram(TextReader& file) {
     }
     last_length = n;
     ++scan.numbers.line_count;
-    LineSize size = MeasureAfterNumber(line.substr(number.size()));
+    LineSize size = checks ? MeasureAfterNumber<true>(line.substr(number.size()), checks)
+                           : MeasureAfterNumber<false>(line.substr(number.size()), nullptr);
     scan.size.program_size += size.bytes;
     scan.size.command_count += size.commands;
   });

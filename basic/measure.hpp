@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "basic/checks.hpp"
 #include "common/text_file.hpp"
 
 namespace pc::kolvar {
@@ -41,7 +42,7 @@ struct ProgramScan {
   FileSize size;
 };
 
-// Both, in one pass over one reading of the file.
-ProgramScan ScanProgram(TextReader& file);
+// Both, in one pass over one reading of the file; with checks, they see every line too.
+ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks = nullptr);
 
 }  // namespace pc::kolvar

@@ -1,5 +1,7 @@
 #include "cable/cable_start.hpp"
 
+#include "common/messages.hpp"
+
 namespace pc {
 namespace {
 
@@ -16,6 +18,11 @@ CableStart::CableStart(serial::PcHardware& hardware)
       settings(StartDriverThenLoad(driver)),
       port_index(PortIndexOf(settings.port_character)) {
   driver.ActivePort = static_cast<uint8_t>(port_index);
+  // Said once per run, and used all the same: another machine at the far end may take it.
+  int speed = settings.line_speed;
+  if (speed != 300 && speed != 600 && speed != 1200)
+    SayOnStandardError(std::string(kSettingsName) + ": " + std::to_string(speed) +
+                       " baud: the PC-1360 takes 300, 600 or 1200");
 }
 
 void CableStart::OpenPort(Console& console) {

@@ -13,7 +13,15 @@ namespace pc {
 namespace {
 
 // Every setting of every program, so that no program warns about another's.
-enum class SettingName { kHandshake, kCharDelay, kLineDelay, kSendEof, kReceiveEof, kReceiveIdle };
+enum class SettingName {
+  kHandshake,
+  kCharDelay,
+  kLineDelay,
+  kSendEof,
+  kReceiveEof,
+  kReceiveIdle,
+  kCheck
+};
 
 struct SettingSpec {
   std::string_view name;
@@ -30,6 +38,7 @@ constexpr SettingSpec kSettingTable[] = {
     {"send_eof", SettingName::kSendEof, 0, 255, true},
     {"receive_eof", SettingName::kReceiveEof, 0, 255, true},
     {"receive_idle", SettingName::kReceiveIdle, 0, 3600, false},
+    {"check", SettingName::kCheck, 0, 0, false},
 };
 
 bool IsBlank(char c) {
@@ -137,6 +146,12 @@ void ApplySetting(Settings& settings, const SettingSpec& spec, std::string_view 
     case SettingName::kReceiveIdle:
       settings.receive_idle_s = *ReadValue(value, spec);
       return;
+    case SettingName::kCheck: {
+      std::string word = Lower(value);
+      if (word != "on" && word != "off") ThrowRunError(kErrInvalidNumber);
+      settings.check = word == "on";
+      return;
+    }
   }
 }
 

@@ -31,6 +31,7 @@ struct Settings {
   int char_delay_ms = 0;            // a pause after every byte
   int line_delay_ms = 0;            // a further pause after every CR
   std::optional<uint8_t> send_eof;  // sent after a complete transfer
+  bool check = true;                // notes on each program before it is sent
   // empfang
   std::optional<uint8_t> receive_eof = 26;  // the byte that ends a received file
   int receive_idle_s = 10;                  // seconds without a byte that end a file; 0: never

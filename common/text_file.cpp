@@ -15,7 +15,7 @@ void TextReader::Open(const std::string& name, Where where) {
 
 void TextReader::Open(HostFile&& file) {
   file_ = std::move(file);
-  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBlockSize);
+  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(block_size_);
   next_ = end_ = 0;
   physical_end_ = false;
   whole_file_buffered_ = false;
@@ -41,10 +41,10 @@ bool TextReader::Refill(Where where) {
   bool first_block = end_ == 0 && next_ == 0;
   next_ = 0;
   // A plain file gives a whole block unless it ends; anything else is read until it does.
-  end_ = file_.IsRegular() ? file_.ReadOnce(buffer_.get(), kBlockSize, where)
-                           : file_.Read(buffer_.get(), kBlockSize, where);
+  end_ = file_.IsRegular() ? file_.ReadOnce(buffer_.get(), block_size_, where)
+                           : file_.Read(buffer_.get(), block_size_, where);
   // A block that is not full ends at the file's end (the read found nothing more).
-  if (end_ < kBlockSize) physical_end_ = true;
+  if (end_ < block_size_) physical_end_ = true;
   whole_file_buffered_ = first_block && physical_end_;
   const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_);
   first_ctrl_z_ =
@@ -60,8 +60,9 @@ void TextReader::SkipLfAfterCr(Where where) {
   if (Fill(where) && buffer_[next_] == kLf) ++next_;
 }
 
-void TextReader::ReadLine(std::string& line, Where where) {
+void TextReader::ReadLine(std::string& line, Where where, size_t* full_length) {
   line.clear();
+  size_t length = 0;
   while (Fill(where)) {
     const uint8_t* start = buffer_.get() + next_;
     size_t available = end_ - next_;
@@ -75,6 +76,8 @@ void TextReader::ReadLine(std::string& line, Where where) {
       line.append(reinterpret_cast<const char*>(start), keep);
     }
     next_ += run;
+    length += run;
+    if (full_length) *full_length = length;
     if (ctrl_z) return;
     if (cr) {
       ++next_;

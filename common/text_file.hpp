@@ -44,6 +44,10 @@ class TextReader {
   using Where = SourceSite;
   static constexpr size_t kBlockSize = 64 * 1024;  // stays in the cache while it is scanned
 
+  // block_size: the bytes one read takes (tests give small ones, so that lines lie across
+  // the blocks).
+  explicit TextReader(size_t block_size = kBlockSize) : block_size_(block_size) {}
+
   void Open(const std::string& name, Where where = Where::current());  // read access
   // A file that is open already (the existence probe's); the buffer of an earlier file is kept.
   void Open(HostFile&& file);
@@ -55,12 +59,13 @@ class TextReader {
   bool AtEnd(Where where = Where::current()) {
     return next_ < end_ ? buffer_[next_] == kCtrlZ : AtEndAfterFill(where);
   }
-  // One line: its first 255 characters are kept, the rest of it is skipped.
-  void ReadLine(std::string& line, Where where = Where::current());
-  // Calls on_line with every line up to the end of the file, as ReadLine gives them. The
-  // view points into the read buffer (or into scratch, for a line that lies across two
-  // blocks or that a Ctrl-Z ends) and holds until the next read; lines that lie whole in
-  // the buffer are neither copied nor read by a call each.
+  // One line: its first 255 characters are kept, the rest of it is skipped; *full_length,
+  // when asked for, gets how many characters the line had.
+  void ReadLine(std::string& line, Where where = Where::current(), size_t* full_length = nullptr);
+  // Calls on_line(line, full_length) with every line up to the end of the file, as ReadLine
+  // gives them. The view points into the read buffer (or into scratch, for a line that lies
+  // across two blocks or that a Ctrl-Z ends) and holds until the next read; lines that lie
+  // whole in the buffer are neither copied nor read by a call each.
   template <typename OnLine>
   void ForEachLine(std::string& scratch, OnLine&& on_line, Where where = Where::current()) {
     while (!AtEnd(where)) {
@@ -76,11 +81,13 @@ class TextReader {
         next_ += run + 1;
         if (base[next_] == kLf) ++next_;
         on_line(std::string_view(reinterpret_cast<const char*>(start),
-                                 run < kTextLineLimit ? run : kTextLineLimit));
+                                 run < kTextLineLimit ? run : kTextLineLimit),
+                run);
       }
       if (AtEnd(where)) break;
-      ReadLine(scratch, where);
-      on_line(std::string_view(scratch));
+      size_t full_length = 0;
+      ReadLine(scratch, where, &full_length);
+      on_line(std::string_view(scratch), full_length);
     }
   }
 
@@ -94,6 +101,7 @@ class TextReader {
   std::unique_ptr<uint8_t[]> buffer_;
   size_t next_ = 0;
   size_t end_ = 0;
+  size_t block_size_;
   size_t first_ctrl_z_ = 0;  // of the buffer's bytes; end_ when there is none
   bool physical_end_ = false;
   bool whole_file_buffered_ = false;  // the first block held all of it: a rewind reads nothing

@@ -28,7 +28,7 @@ std::vector<std::string> ReadLines(const std::string& bytes) {
   }
   reader.Open("t.txt");
   std::vector<std::string> in_place;
-  reader.ForEachLine(line, [&](std::string_view view) { in_place.emplace_back(view); });
+  reader.ForEachLine(line, [&](std::string_view view, size_t) { in_place.emplace_back(view); });
   EXPECT_EQ(in_place, lines);
   return lines;
 }

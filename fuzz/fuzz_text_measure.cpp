@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string scratch;
   size_t index = 0;
   int64_t want_bytes = 0, want_commands = 0;
-  reader.ForEachLine(scratch, [&](std::string_view line) {
+  reader.ForEachLine(scratch, [&](std::string_view line, size_t) {
     fuzz::Require(index < want.size(), "more lines than the rules give");
     fuzz::Require(line == want[index], "a line differs from the rules");
     kolvar::LineSize fast = kolvar::MeasureLine(line);

@@ -73,8 +73,8 @@ Expected ExpectedOf(std::string bytes) {
     want.speed = static_cast<int>(value);
   }
   skip_line();
-  static const std::vector<std::string> kNames = {"handshake", "char_delay",  "line_delay",
-                                                  "send_eof",  "receive_eof", "receive_idle"};
+  static const std::vector<std::string> kNames = {
+      "handshake", "char_delay", "line_delay", "send_eof", "receive_eof", "receive_idle", "check"};
   while (i < bytes.size()) {
     std::string line;
     while (i < bytes.size() && !IsLineEnd(bytes[i])) line.push_back(bytes[i++]);
@@ -103,6 +103,12 @@ std::optional<int> ValueOf(const std::string& name, const std::string& text) {
     if (word == "none") return 3;
     return std::nullopt;
   }
+  if (name == "check") {
+    std::string word = Lower(text);
+    if (word == "on") return 1;
+    if (word == "off") return 0;
+    return std::nullopt;
+  }
   bool eof = name == "send_eof" || name == "receive_eof";
   if (eof && Lower(text) == "none") return -1;
   if (text.empty() || text.size() > 9 ||
@@ -129,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name == "char_delay" && value) expected.char_delay_ms = *value;
     if (name == "line_delay" && value) expected.line_delay_ms = *value;
     if (name == "receive_idle" && value) expected.receive_idle_s = *value;
+    if (name == "check" && value) expected.check = *value == 1;
     if (name == "send_eof" && value)
       expected.send_eof = *value < 0 ? std::nullopt : std::optional<uint8_t>(*value);
     if (name == "receive_eof" && value)
@@ -150,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Require(got.handshake == expected.handshake &&
                     got.char_delay_ms == expected.char_delay_ms &&
                     got.line_delay_ms == expected.line_delay_ms &&
-                    got.receive_idle_s == expected.receive_idle_s &&
+                    got.receive_idle_s == expected.receive_idle_s && got.check == expected.check &&
                     got.send_eof == expected.send_eof && got.receive_eof == expected.receive_eof,
                 "settings differ");
   return 0;

@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "base/bytes.hpp"
+#include "basic/checks.hpp"
+#include "basic/measure.hpp"
+#include "basic/pc1360.hpp"
 #include "cable/cable_start.hpp"
 #include "common/file_args.hpp"
+#include "common/messages.hpp"
 #include "common/progress_dots.hpp"
 #include "common/record_file.hpp"
+#include "common/text_file.hpp"
 #include "serial/driver/com_driver.hpp"
 #include "serial/driver/readiness.hpp"
 
@@ -114,6 +119,27 @@ class Pacer {
   Duration sent_at_{0};
 };
 
+// Before a program (a file whose first line starts with a digit, after a byte order mark;
+// not a data file for INPUT #) goes out: the notes kolvar gives on it, on standard error, and
+// its size only when no card holds it. They never stop the transfer.
+void SayNotesBeforeSending(const std::string& name) {
+  TextReader reader;
+  reader.Open(name);
+  std::string first;
+  reader.ReadLine(first);
+  std::string_view start = first;
+  if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
+  if (start.empty() || start[0] < '0' || start[0] > '9') return;
+  reader.Rewind();
+  basic::ProgramChecks checks;
+  kolvar::ProgramScan scan = kolvar::ScanProgram(reader, &checks);
+  reader.Close();
+  for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
+  if (basic::LargerThanEveryCard(scan.size.program_size))
+    SayOnStandardError(name + ": " + std::to_string(scan.size.program_size) +
+                       " bytes: " + basic::MemoryFit(scan.size.program_size));
+}
+
 void SendFile(Console& console, Pacer& pacer, const std::optional<uint8_t>& send_eof,
               const std::string& name, HostFile& opened) {
   RecordFile file;
@@ -165,6 +191,7 @@ int RunVarnel(Tool& tool, PcHardware& hardware) {
         console.WriteLine("Waiting for Pocket Computer.");
       },
       [&](const std::string& name, HostFile& file) {
+        if (start.settings.check) SayNotesBeforeSending(name);
         SendFile(console, pacer, start.settings.send_eof, name, file);
       });
   // A device that stopped working took the bytes sent since to nowhere.

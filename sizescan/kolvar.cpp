@@ -1,8 +1,10 @@
 #include "sizescan/kolvar.hpp"
 
-#include "basic/keyword_table.hpp"
+#include "basic/checks.hpp"
 #include "basic/measure.hpp"
+#include "basic/pc1360.hpp"
 #include "common/file_args.hpp"
+#include "common/messages.hpp"
 #include "common/text_file.hpp"
 
 namespace pc::kolvar {
@@ -22,9 +24,10 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file, const st
   file.Open(std::move(opened));
   console.WriteLine(name);
   console.FlushBeforeWorkOn(length);
-  // The line numbers and the size in one pass over the bytes: the screen shows them in the
-  // order of the two passes they stand for.
-  ProgramScan scan = ScanProgram(file);
+  // The line numbers, the size and the checks in one pass over the bytes: the screen shows
+  // them in the order of the two passes they stand for.
+  basic::ProgramChecks checks;
+  ProgramScan scan = ScanProgram(file, &checks);
   const LineNumbers& numbers = scan.numbers;
   const FileSize& size = scan.size;
   console.WriteLine(Text() << "First line: " << numbers.first);
@@ -37,6 +40,11 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file, const st
   size_log.Flush();
   console.WriteLine(Text() << "done: " << size.program_size << " bytes on PC-1360; "
                            << size.command_count << " commands were detected!");
+  // Beside the screen, on standard error (which shows what the screen gathered first): what
+  // the pocket computer will make of the program, and the card it needs.
+  for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
+  SayOnStandardError(name + ": " + std::to_string(size.program_size) +
+                     " bytes: " + basic::MemoryFit(size.program_size));
   console.WriteLine();
   file.Close();
 }

@@ -1,0 +1,407 @@
+#include "basic/checks.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "basic/keyword_table.hpp"
+#include "basic/pc1360.hpp"
+
+namespace pc::basic {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr size_t kLineNumbers = kHighestLineNumber + 1;  // 0 to 65279 in the tables
+
+struct Note {
+  int64_t file_line;
+  int64_t order;  // in which it was found, for notes of one line
+  std::string text;
+};
+
+// The first kNotesShown notes of one kind in file order, and how many there were.
+struct NoteList {
+  std::vector<Note> kept;
+  int64_t count = 0;
+
+  // The text is made only for a note that is kept.
+  template <typename MakeText>
+  void Add(int64_t file_line, int64_t& order, MakeText&& make_text) {
+    ++count;
+    if (kept.size() < kNotesShown) kept.push_back({file_line, order++, make_text()});
+  }
+};
+
+// The jump keywords whose plain number can be checked, and whether a list may follow.
+struct JumpWord {
+  std::string_view word;
+  bool list;  // ON ... GOTO 10,20,30
+};
+constexpr JumpWord kJumpWords[] = {
+    {"GOTO", true}, {"GOSUB", true}, {"THEN", false}, {"RESTORE", false}, {"RUN", false}};
+
+bool IsUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool IsLetter(char c) {
+  return IsUpper(c) || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// What one look at every byte of a line tells: whether any is a control byte (below 32, or
+// 127) or 0x80 and above, and how many double quotes it holds.
+struct ByteSummary {
+  bool special = false;
+  bool odd_quotes = false;
+};
+
+ByteSummary SummaryOf(std::string_view line) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  ByteSummary summary;
+  uint64_t special = 0;
+  uint64_t quote_parity = 0;  // the parity of the quotes' count is that of this word's bits
+  auto look = [&](uint64_t chunk) {
+    // Exact per byte for bytes below 0x80; a byte of 0x80 and above is special anyway.
+    uint64_t below_32 = (chunk - 0x20 * kOnes) & ~chunk & kHighs;
+    uint64_t del = chunk ^ (0x7F * kOnes);
+    special |= (chunk & kHighs) | below_32 | ((del - kOnes) & ~del & kHighs);
+    // Exactly the bytes equal to '"': a byte is zero after the XOR when neither its low seven
+    // bits nor its high bit are set.
+    uint64_t quote = chunk ^ (0x22 * kOnes);
+    uint64_t low = (quote & (0x7F * kOnes)) + 0x7F * kOnes;
+    quote_parity ^= ~(low | quote | (0x7F * kOnes));
+  };
+  size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, line.data() + i, 8);
+    look(chunk);
+  }
+  for (; i < line.size(); ++i) {
+    auto c = static_cast<uint8_t>(line[i]);
+    if (c < 32 || c >= 127) special = 1;
+    if (c == '"') quote_parity ^= 1;
+  }
+  summary.special = special != 0;
+  // Folded onto one bit: the parity of all bits.
+  for (int shift = 32; shift > 0; shift /= 2) quote_parity ^= quote_parity >> shift;
+  summary.odd_quotes = (quote_parity & 1) != 0;
+  return summary;
+}
+
+// The length of the UTF-8 sequence that starts at text[at], or 0 when none is valid there.
+size_t Utf8Length(std::string_view text, size_t at, char32_t* character) {
+  auto byte = [&](size_t i) { return static_cast<uint8_t>(text[at + i]); };
+  uint8_t lead = byte(0);
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || at + length > text.size()) return 0;
+  char32_t value = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (byte(i) & 0x3F);
+  }
+  static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kShortest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return 0;
+  *character = value;
+  return length;
+}
+
+// Characters of a line as a user counts them: UTF-8 characters one each (so does a byte that
+// is no part of one).
+size_t CharacterCount(std::string_view line) {
+  size_t count = 0;
+  for (char c : line) count += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+}  // namespace
+
+std::string Shown(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : bytes) {
+    auto code = static_cast<uint8_t>(c);
+    if (code >= 32 && code < 127) {
+      shown.push_back(c);
+    } else {
+      shown += "\\x";
+      shown.push_back(kHex[code >> 4]);
+      shown.push_back(kHex[code & 15]);
+    }
+  }
+  return shown;
+}
+
+struct ProgramChecks::State {
+  std::vector<uint32_t> first_line_of = std::vector<uint32_t>(kLineNumbers);
+  std::vector<uint32_t> first_reference_of = std::vector<uint32_t>(kLineNumbers);
+  std::vector<uint32_t> reference_order_of = std::vector<uint32_t>(kLineNumbers);
+  // The number of the line of the first reference (-1: none) and its keyword.
+  std::vector<int32_t> reference_number_of = std::vector<int32_t>(kLineNumbers, -1);
+  std::vector<uint8_t> reference_word_of = std::vector<uint8_t>(kLineNumbers);
+  int64_t file_line = 0;
+  int64_t order = 0;
+  int previous_number = -1;
+  int number = -1;               // of the line now checked; -1 for none, 65280 for any higher
+  std::string_view number_text;  // as the line writes it (valid while the line is checked)
+  bool after_rem = false;
+  bool lf_alone = false;
+  bool valid_utf8 = true;
+  bool any_multibyte = false;
+  NoteList general;   // notes that hold however the file's bytes are read
+  NoteList as_utf8;   // character notes when the file is read as UTF-8
+  NoteList as_codes;  // character notes when its bytes are PC-1360 codes
+
+  std::string LinePrefix() const {
+    return number >= 0 ? "line " + std::string(number_text) + ": " : std::string();
+  }
+  template <typename MakeText>
+  void Add(NoteList& list, MakeText&& make_text) {
+    list.Add(file_line, order, [&] { return LinePrefix() + make_text(); });
+  }
+  template <typename MakeText>
+  void AddPlain(NoteList& list, MakeText&& make_text) {
+    list.Add(file_line, order, make_text);
+  }
+
+  void CheckNumber(std::string_view line);
+  void CheckBytes(std::string_view line, size_t full_length, bool special_bytes);
+  void CheckJump(std::string_view text, size_t at, size_t jump);
+};
+
+void ProgramChecks::State::CheckNumber(std::string_view line) {
+  size_t digits = 0;
+  while (digits < line.size() && IsDigit(line[digits])) ++digits;
+  number_text = line.substr(0, std::min<size_t>(digits, 12));
+  if (digits == 0) {
+    number = -1;
+    if (!line.empty())
+      AddPlain(general, [&] {
+        return std::string("no line number: the PC-1360 stores only numbered lines");
+      });
+    return;
+  }
+  int value = 0;
+  for (size_t i = 0; i < digits && value <= kHighestLineNumber; ++i)
+    value = value * 10 + (line[i] - '0');
+  number = value > kHighestLineNumber ? kHighestLineNumber + 1 : value;
+  if (number < kLowestLineNumber || number > kHighestLineNumber) {
+    Add(general, [&] { return std::string("the PC-1360 takes line numbers 1 to 65279"); });
+    return;
+  }
+  uint32_t& first = first_line_of[static_cast<size_t>(number)];
+  if (first != 0) {
+    AddPlain(general, [&] {
+      return std::string("line " + std::string(number_text) + " again (first at " +
+                         std::to_string(first) + "): typed, the second replaces the first");
+    });
+  } else {
+    first = static_cast<uint32_t>(file_line);
+    if (previous_number > number)
+      AddPlain(general, [&] {
+        return std::string("line " + std::string(number_text) + " after line " +
+                           std::to_string(previous_number) +
+                           ": the PC-1360 keeps lines in the order of their numbers");
+      });
+  }
+  previous_number = number;
+}
+
+void ProgramChecks::State::CheckBytes(std::string_view line, size_t full_length,
+                                      bool special_bytes) {
+  bool has_lf = special_bytes && line.find('\n') != std::string_view::npos;
+  if (has_lf && !lf_alone) {
+    lf_alone = true;
+    AddPlain(general, [] {
+      return std::string(
+          "lines end in LF alone: the PC-1360 reads one line; brisko makes a "
+          "copy with CR");
+    });
+  }
+  // The length notes, but for a text whose lines end in LF alone: that one note says it.
+  if (!has_lf && line.size() > kEditableLine) {
+    if (full_length > kStorableLine) {
+      Add(general, [&] {
+        return std::to_string(full_length) + " bytes: the PC-1360 cannot store more than " +
+               std::to_string(kStorableLine) + " (kolvar counts the first 255)";
+      });
+    } else if (size_t characters = CharacterCount(line); characters > kEditableLine) {
+      Add(general, [&] {
+        return std::to_string(characters) +
+               " characters: the PC-1360 cannot edit a line of more than 80";
+      });
+    }
+  }
+  if (!special_bytes) return;
+  for (size_t i = 0; i < line.size();) {
+    auto code = static_cast<uint8_t>(line[i]);
+    if (code < 32 || code == 127) {
+      if (code != '\n') Add(general, [&] { return "control byte " + Shown(line.substr(i, 1)); });
+      ++i;
+      continue;
+    }
+    if (code < 128) {
+      ++i;
+      continue;
+    }
+    // Read as PC-1360 codes: a code without a character is worth a note.
+    if (!CharacterOfCode(code))
+      Add(as_codes, [&] {
+        return "byte " + Shown(line.substr(i, 1)) + " is a PC-1360 code without a character";
+      });
+    // Read as UTF-8: a character of the table has a code, any other has none.
+    char32_t character = 0;
+    size_t length = Utf8Length(line, i, &character);
+    if (length == 0) {
+      // A sequence the reader cut at 255 bytes is no fault of the file.
+      bool cut = full_length > line.size() && line.size() - i < 4;
+      if (!cut) valid_utf8 = false;
+      ++i;
+      continue;
+    }
+    any_multibyte = true;
+    std::string_view bytes = line.substr(i, length);
+    if (std::optional<uint8_t> pc_code = CodeOfCharacter(character)) {
+      Add(as_utf8, [&] {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        return Shown(bytes) + " is &" + std::string{kHex[*pc_code >> 4], kHex[*pc_code & 15]} +
+               " on the PC-1360; varnel sends its " + std::to_string(length) +
+               " UTF-8 bytes as they are";
+      });
+    } else {
+      Add(as_utf8, [&] { return Shown(bytes) + " has no PC-1360 code"; });
+    }
+    i += length;
+  }
+}
+
+void ProgramChecks::State::CheckJump(std::string_view text, size_t at, size_t jump_index) {
+  const JumpWord& jump = kJumpWords[jump_index];
+  size_t p = at + jump.word.size();
+  for (;;) {
+    while (p < text.size() && text[p] == ' ') ++p;
+    size_t start = p;
+    int value = 0;
+    while (p < text.size() && IsDigit(text[p])) {
+      if (value <= kHighestLineNumber) value = value * 10 + (text[p] - '0');
+      ++p;
+    }
+    if (p == start) return;  // no plain number: a computed target or a label
+    size_t end = p;
+    while (p < text.size() && text[p] == ' ') ++p;
+    bool last = p == text.size() || text[p] == ':';
+    if (!last && !(text[p] == ',')) return;  // part of an expression: not checkable
+    if (value >= kLowestLineNumber && value <= kHighestLineNumber) {
+      uint32_t& first = first_reference_of[static_cast<size_t>(value)];
+      if (first == 0) {
+        first = static_cast<uint32_t>(file_line);
+        reference_order_of[static_cast<size_t>(value)] = static_cast<uint32_t>(order++);
+        reference_number_of[static_cast<size_t>(value)] = number;
+        reference_word_of[static_cast<size_t>(value)] = static_cast<uint8_t>(jump_index);
+      }
+    }
+    (void)end;
+    if (last || !jump.list) return;
+    ++p;  // the comma of ON ... GOTO 10,20,30
+  }
+}
+
+ProgramChecks::ProgramChecks() : state_(std::make_unique<State>()) {}
+ProgramChecks::~ProgramChecks() = default;
+
+void ProgramChecks::BeginLine(std::string_view line, size_t full_length) {
+  State& s = *state_;
+  ++s.file_line;
+  s.after_rem = false;
+  if (s.file_line == 1 && line.starts_with(kByteOrderMark)) {
+    s.number = -1;
+    s.AddPlain(s.general, [&] {
+      return std::string("the file starts with a byte order mark (" + Shown(kByteOrderMark) + ")");
+    });
+    line.remove_prefix(kByteOrderMark.size());
+    full_length -= kByteOrderMark.size();
+  }
+  s.CheckNumber(line);
+  ByteSummary summary = SummaryOf(line);
+  s.CheckBytes(line, full_length, summary.special);
+  if (summary.odd_quotes)
+    s.Add(s.general, [] { return std::string("a double quote is not closed"); });
+}
+
+void ProgramChecks::WordAfterBlank(std::string_view text, size_t at) {
+  State& s = *state_;
+  size_t end = at;
+  bool lower = false;
+  while (end < text.size() && IsLetter(text[end])) lower |= !IsUpper(text[end++]);
+  std::string_view word = text.substr(at, end - at);
+  if (lower) {
+    // A keyword of the table in another case, where the size rule looks for one: between
+    // blanks.
+    if (word.size() > kolvar::kLongestKeyword || end >= text.size() || text[end] != ' ') return;
+    char entry[kolvar::kLongestKeyword + 2] = {' '};
+    for (size_t i = 0; i < word.size(); ++i)
+      entry[i + 1] = static_cast<char>(IsUpper(word[i]) ? word[i] : word[i] - 'a' + 'A');
+    entry[word.size() + 1] = ' ';
+    if (kolvar::Keywords().MatchAt(std::string_view(entry, word.size() + 2), 0) >= 0)
+      s.Add(s.general,
+            [&] { return std::string(std::string(word) + ": not counted as a keyword"); });
+    return;
+  }
+  if (s.after_rem) return;
+  if (word.starts_with("REM")) {
+    s.after_rem = true;
+    return;
+  }
+  for (size_t j = 0; j < std::size(kJumpWords); ++j) {
+    // The keyword, directly followed by its number or a blank.
+    std::string_view keyword = kJumpWords[j].word;
+    if (!text.substr(at).starts_with(keyword)) continue;
+    size_t after = at + keyword.size();
+    if (after < text.size() && !IsDigit(text[after]) && text[after] != ' ') continue;
+    s.CheckJump(text, at, j);
+    return;
+  }
+}
+
+std::vector<std::string> ProgramChecks::Notes(const std::string& name) const {
+  const State& s = *state_;
+  std::vector<Note> all(s.general.kept.begin(), s.general.kept.end());
+  int64_t count = s.general.count;
+  const NoteList& characters = s.valid_utf8 && s.any_multibyte ? s.as_utf8 : s.as_codes;
+  all.insert(all.end(), characters.kept.begin(), characters.kept.end());
+  count += characters.count;
+  // Jumps to lines that the file does not have, at their first reference: known only now.
+  std::vector<Note> jumps;
+  for (size_t target = kLowestLineNumber; target < kLineNumbers; ++target) {
+    uint32_t line = s.first_reference_of[target];
+    if (line == 0 || s.first_line_of[target] != 0) continue;
+    ++count;
+    int32_t from = s.reference_number_of[target];
+    std::string where = from >= 0 && from <= kHighestLineNumber
+                            ? "line " + std::to_string(from) + ": "
+                            : std::string();
+    std::string jump =
+        std::string(kJumpWords[s.reference_word_of[target]].word) + " " + std::to_string(target);
+    jumps.push_back({line, s.reference_order_of[target],
+                     where + jump + ": there is no line " + std::to_string(target)});
+  }
+  std::sort(jumps.begin(), jumps.end(), [](const Note& a, const Note& b) {
+    return a.file_line != b.file_line ? a.file_line < b.file_line : a.order < b.order;
+  });
+  if (jumps.size() > kNotesShown) jumps.resize(kNotesShown);
+  all.insert(all.end(), jumps.begin(), jumps.end());
+  std::stable_sort(all.begin(), all.end(), [](const Note& a, const Note& b) {
+    return a.file_line != b.file_line ? a.file_line < b.file_line : a.order < b.order;
+  });
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < all.size() && i < kNotesShown; ++i)
+    lines.push_back(name + ":" + std::to_string(all[i].file_line) + ": " + all[i].text);
+  if (count > static_cast<int64_t>(lines.size()))
+    lines.push_back(name + ": " + std::to_string(count - static_cast<int64_t>(lines.size())) +
+                    " more notes");
+  return lines;
+}
+
+}  // namespace pc::basic

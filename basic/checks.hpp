@@ -1,0 +1,62 @@
+#pragma once
+// What the PC-1360 will make of a BASIC text, as notes for the user before the cable: lines
+// without a number or with one it does not take, numbers given again or out of order, lines
+// too long to edit or to store, keywords in lower case, open quotes, characters it has no
+// code for, jumps to lines that are not there. The size scan feeds the checks in its one pass
+// over the file; memory stays the same whatever the file's length (two tables over the line
+// numbers and at most the notes that are shown).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::basic {
+
+inline constexpr size_t kNotesShown = 20;  // per file; then one line says how many more
+
+class ProgramChecks {
+ public:
+  ProgramChecks();
+  ~ProgramChecks();
+  ProgramChecks(const ProgramChecks&) = delete;
+  ProgramChecks& operator=(const ProgramChecks&) = delete;
+
+  // Never blocks. The next line as the text reader gives it (its first 255 bytes) and how
+  // long it really was; the checks of its number, its length and its bytes run here.
+  void BeginLine(std::string_view line, size_t full_length);
+  // Never blocks. From the size scan, at a blank outside quotes that the size rule looks at:
+  // text[blank] is that blank. Jumps, REM and keywords in another case are seen here; the
+  // words that can be none of them are passed over here, without a call.
+  void AtBlank(std::string_view text, size_t blank) {
+    size_t at = blank + 1;
+    if (at >= text.size()) return;
+    char first = text[at];
+    char second = at + 1 < text.size() ? text[at + 1] : ' ';
+    bool second_lower = second >= 'a' && second <= 'z';
+    if (first >= 'A' && first <= 'Z' && !second_lower) {
+      // In capitals only GOTO, GOSUB, THEN, REM, RESTORE and RUN matter here.
+      bool may_matter = (first == 'G' && second == 'O') || (first == 'T' && second == 'H') ||
+                        (first == 'R' && (second == 'E' || second == 'U'));
+      if (!may_matter) return;
+    } else if (!(first >= 'a' && first <= 'z') && !(first >= 'A' && first <= 'Z')) {
+      return;
+    }
+    WordAfterBlank(text, at);
+  }
+
+  // Never blocks. The notes of the file, in its order, each "NAME:LINE: ..." with the file's
+  // line counted from 1; at most kNotesShown, then "NAME: N more notes".
+  std::vector<std::string> Notes(const std::string& name) const;
+
+ private:
+  void WordAfterBlank(std::string_view text, size_t at);
+
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Bytes as a note shows them: printable ASCII as itself, every other byte as \xHH.
+std::string Shown(std::string_view bytes);
+
+}  // namespace pc::basic

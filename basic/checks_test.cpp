@@ -1,0 +1,175 @@
+#include "basic/checks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "basic/measure.hpp"
+#include "basic/pc1360.hpp"
+#include "common/text_file.hpp"
+#include "tests/temp_dir.hpp"
+
+namespace pc::basic {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+// The notes on a program of these bytes, read in blocks of that size.
+std::vector<std::string> NotesOf(const std::string& bytes,
+                                 size_t block_size = TextReader::kBlockSize) {
+  WriteFile("P.BAS", bytes);
+  TextReader reader(block_size);
+  reader.Open("P.BAS");
+  ProgramChecks checks;
+  kolvar::ScanProgram(reader, &checks);
+  reader.Close();
+  return checks.Notes("P.BAS");
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// Each note from a small file, and its absence where it does not belong.
+TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
+  TempDir dir;
+  const std::string line80 = "10 REM " + std::string(73, 'x');             // exactly 80 characters
+  const std::string pi80 = "10 REM " + std::string(72, 'x') + "\xCF\x80";  // 80 characters
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string notes;  // all of them, each ended by a line end
+  } cases[] = {
+      {"a clean program", "10 PRINT \"A\"\r\n20 GOTO 10\r\n", ""},
+      {"no line number", "10 A\rPRINT B\r\r30 C\r",
+       "P.BAS:2: no line number: the PC-1360 stores only numbered lines\n"},
+      {"numbers out of range, and at the edge", "0 A\r65279 B\r65280 C\r",
+       "P.BAS:1: line 0: the PC-1360 takes line numbers 1 to 65279\n"
+       "P.BAS:3: line 65280: the PC-1360 takes line numbers 1 to 65279\n"},
+      {"a number given again", "10 A\r20 B\r10 C\r",
+       "P.BAS:3: line 10 again (first at 1): typed, the second replaces the first\n"},
+      {"numbers out of order", "40 A\r30 B\r",
+       "P.BAS:2: line 30 after line 40: the PC-1360 keeps lines in the order of their numbers\n"},
+      {"leading digits are the number", "100PRINT A\r90 B\r",
+       "P.BAS:2: line 90 after line 100: the PC-1360 keeps lines in the order of their "
+       "numbers\n"},
+      {"a line of 80 characters, and one of 81", line80 + "\r" + line80 + "y\r" + pi80 + "\r",
+       "P.BAS:2: line 10 again (first at 1): typed, the second replaces the first\n"
+       "P.BAS:2: line 10: 81 characters: the PC-1360 cannot edit a line of more than 80\n"
+       "P.BAS:3: line 10 again (first at 1): typed, the second replaces the first\n"
+       "P.BAS:3: line 10: \\xCF\\x80 is &FB on the PC-1360; varnel sends its 2 UTF-8 bytes as "
+       "they are\n"},
+      {"a line longer than 255 bytes", "10 REM " + std::string(300, 'x') + "\r",
+       "P.BAS:1: line 10: 307 bytes: the PC-1360 cannot store more than 255 (kolvar counts "
+       "the first 255)\n"},
+      {"a keyword in lower case, and words that are none",
+       "10 print A\r20 PRINT printer\r30 A$=\"print \"\r40 Print B\r",
+       "P.BAS:1: line 10: print: not counted as a keyword\n"
+       "P.BAS:4: line 40: Print: not counted as a keyword\n"},
+      {"an open quote", "10 PRINT \"A\r20 PRINT \"B\"\r",
+       "P.BAS:1: line 10: a double quote is not closed\n"},
+      {"a byte order mark",
+       "\xEF\xBB\xBF"
+       "10 A\r",
+       "P.BAS:1: the file starts with a byte order mark (\\xEF\\xBB\\xBF)\n"},
+      {"UTF-8 characters", "10 PRINT \"\xCF\x80\xE2\x82\xAC\"\r",
+       "P.BAS:1: line 10: \\xCF\\x80 is &FB on the PC-1360; varnel sends its 2 UTF-8 bytes "
+       "as they are\n"
+       "P.BAS:1: line 10: \\xE2\\x82\\xAC has no PC-1360 code\n"},
+      {"PC-1360 codes: katakana have characters, 0x80 none",
+       "10 PRINT \"\xB1\xB2\xB3\"\r20 PRINT \"\x80\"\r",
+       "P.BAS:2: line 20: byte \\x80 is a PC-1360 code without a character\n"},
+      {"control bytes, but a final Ctrl-Z", "10 A\tB\r20 C\r\x1A",
+       "P.BAS:1: line 10: control byte \\x09\n"},
+      {"jumps to lines that are not there, and where they cannot be checked",
+       "10 GOTO 500\r20 GOSUB30\r30 IF A THEN 600\r40 ON X GOTO 10,20,700:END\r"
+       "50 REM GOTO 800\r60 PRINT \"GOTO 900\"\r70 GOTO A*10\r80 RUN 10\r90 RESTORE 950\r",
+       "P.BAS:1: line 10: GOTO 500: there is no line 500\n"
+       "P.BAS:3: line 30: THEN 600: there is no line 600\n"
+       "P.BAS:4: line 40: GOTO 700: there is no line 700\n"
+       "P.BAS:9: line 90: RESTORE 950: there is no line 950\n"},
+      {"a jump's first reference only", "10 GOTO 99\r20 GOTO 99\r",
+       "P.BAS:1: line 10: GOTO 99: there is no line 99\n"},
+      {"lines that end in LF alone, once", "10 A\n20 B\n" + std::string(300, 'x') + "\n",
+       "P.BAS:1: lines end in LF alone: the PC-1360 reads one line; brisko makes a copy with "
+       "CR\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Joined(NotesOf(c.file)), c.notes) << c.what;
+}
+
+TEST(ProgramChecks, AtMostTwentyNotesInFileOrderThenHowManyMore) {
+  TempDir dir;
+  std::string program;
+  for (int line = 1; line <= 30; ++line) program += "10 GOTO " + std::to_string(1000 + line) + "\r";
+  std::vector<std::string> notes = NotesOf(program);
+  ASSERT_EQ(notes.size(), kNotesShown + 1);
+  // Line 1's jump, then line 2's repeated number and its jump, and so on.
+  EXPECT_EQ(notes[0], "P.BAS:1: line 10: GOTO 1001: there is no line 1001");
+  EXPECT_EQ(notes[1], "P.BAS:2: line 10 again (first at 1): typed, the second replaces the first");
+  EXPECT_EQ(notes[2], "P.BAS:2: line 10: GOTO 1002: there is no line 1002");
+  EXPECT_EQ(notes[19],
+            "P.BAS:11: line 10 again (first at 1): typed, the second replaces the first");
+  EXPECT_EQ(notes[20], "P.BAS: 39 more notes");
+}
+
+// The notes are the same however the file's bytes fall into the reader's blocks.
+TEST(ProgramChecks, TheSameNotesForEveryBlockSize) {
+  TempDir dir;
+  std::string program =
+      "\xEF\xBB\xBF"
+      "10 print \"\xCF\x80\r20 GOTO 30\r" +
+      std::string(300, 'x') + "\r25 A\tB\r20 GOSUB 77\r";
+  std::vector<std::string> whole = NotesOf(program);
+  EXPECT_GE(whole.size(), 6u);
+  for (size_t block : {1, 2, 3, 7, 64, 255, 256})
+    EXPECT_EQ(NotesOf(program, block), whole) << block;
+}
+
+TEST(MemoryFit, TheSmallestCardAtItsBoundaries) {
+  EXPECT_EQ(MemoryFit(269), "fits every card (2 KB card: 145 bytes left)");
+  EXPECT_EQ(MemoryFit(414), "fits every card (2 KB card: 0 bytes left)");
+  EXPECT_EQ(MemoryFit(415), "needs a 4 KB card (2047 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(7000), "needs a 16 KB card (7750 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(31134), "needs a 32 KB card (0 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(31135), "more than a 32 KB card holds (31134 bytes)");
+  EXPECT_FALSE(LargerThanEveryCard(31134));
+  EXPECT_TRUE(LargerThanEveryCard(31135));
+}
+
+TEST(CharacterTable, BothWays) {
+  EXPECT_EQ(CharacterOfCode(0xFB), std::optional<std::string_view>("\xCF\x80"));
+  EXPECT_EQ(CharacterOfCode(0x5C), std::optional<std::string_view>("\xC2\xA5"));
+  EXPECT_EQ(CharacterOfCode(0xB1), std::optional<std::string_view>("\xEF\xBD\xB1"));
+  EXPECT_EQ(CharacterOfCode(0x41), std::optional<std::string_view>("A"));
+  for (int code : {0x00, 0x1F, 0x7F, 0x80, 0xA0, 0xE0, 0xF0, 0xFD, 0xFF})
+    EXPECT_EQ(CharacterOfCode(static_cast<uint8_t>(code)), std::nullopt) << code;
+  EXPECT_EQ(CodeOfCharacter(U'\u03C0'), 0xFB);
+  EXPECT_EQ(CodeOfCharacter(U'\u03A0'), 0xFB);  // the font draws a capital pi
+  EXPECT_EQ(CodeOfCharacter(U'\u00A5'), 0x5C);
+  EXPECT_EQ(CodeOfCharacter(U'\\'), std::nullopt);
+  EXPECT_EQ(CodeOfCharacter(U'\u20AC'), std::nullopt);
+  EXPECT_EQ(PlaceholderOfCode(0xFB), "[PI]");
+  EXPECT_EQ(PlaceholderOfCode(0x5C), "[Y]");
+  EXPECT_EQ(PlaceholderOfCode(0xF5), "[SPADE]");
+  EXPECT_EQ(PlaceholderOfCode(0x00), "[00]");
+  EXPECT_EQ(PlaceholderOfCode(0xB1), "[B1]");
+  // Every code with a character goes back to itself.
+  for (int code = 0; code < 256; ++code) {
+    std::optional<std::string_view> character = CharacterOfCode(static_cast<uint8_t>(code));
+    if (!character) continue;
+    char32_t value = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(character->data());
+    if (character->size() == 1) value = bytes[0];
+    if (character->size() == 2) value = ((bytes[0] & 0x1F) << 6) | (bytes[1] & 0x3F);
+    if (character->size() == 3)
+      value = ((bytes[0] & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F);
+    EXPECT_EQ(CodeOfCharacter(value), code) << code;
+  }
+}
+
+}  // namespace
+}  // namespace pc::basic
