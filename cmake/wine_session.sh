@@ -82,13 +82,13 @@ case "$action" in
   start)
     mkdir -p "$WINEPREFIX"
     rm -f "$test_link" # an earlier run's link may lead to a terminal that is someone else's now
-    wineserver -p
+    wineserver -p >/dev/null 2>&1
     /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
     write_port_table
     # The mapping takes effect in a new wine session. Its background services start now,
     # with no output of a test's to hold open.
     stop_server
-    wineserver -p
+    wineserver -p >/dev/null 2>&1
     /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
     remove_foreign_port_links
     if ! check_port_links; then

@@ -1,8 +1,11 @@
 // The text file reader and the size scanner's measure of a line: the lines read are those of
-// the plain rules, and the fast measure equals the literal one on every line.
+// the plain rules, the fast measure equals the literal one on every line, and the notes of
+// the checks are the same however the file is split into blocks.
 #include <string>
+#include <vector>
 
 #include "base/run_error.hpp"
+#include "basic/checks.hpp"
 #include "basic/measure.hpp"
 #include "common/text_file.hpp"
 #include "fuzz/fuzz_support.hpp"
@@ -42,5 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "the one-pass scan's line numbers differ");
   }
   reader.Close();
+  // The notes never differ between one reading and another that splits the same file into
+  // blocks of other sizes (lines then lie across blocks).
+  auto notes_with_blocks = [&](size_t block_size) {
+    TextReader split(block_size);
+    split.Open("fuzz_text.in");
+    basic::ProgramChecks checks;
+    kolvar::ScanProgram(split, &checks);
+    split.Close();
+    return checks.Notes("P.BAS");
+  };
+  std::vector<std::string> whole = notes_with_blocks(TextReader::kBlockSize);
+  for (size_t block : {size_t{1}, size_t{7}, size_t{256}, 1 + size % 97})
+    fuzz::Require(notes_with_blocks(block) == whole, "the notes differ with another split");
   return 0;
 }

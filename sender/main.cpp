@@ -12,7 +12,8 @@ Files:
   varnel.ini  settings in the current directory: line 1 the port (1 or 2), line 2 the
               speed (110 to 9600); created with 1 and 1200 when missing. Then optional
               lines name=value: handshake=status|cts|xon|none, char_delay=MS (0-1000),
-              line_delay=MS (0-10000, after each CR), send_eof=N|none (0-255)
+              line_delay=MS (0-10000, after each CR), send_eof=N|none (0-255),
+              check=on|off (notes on each program on standard error before it is sent)
 Environment:
 @PORTS@
 Exit status:

@@ -372,5 +372,56 @@ TEST(VarnelPacing, AnUnknownSettingIsSaidOnceAndTheRunGoesOn) {
   EXPECT_EQ(rig.com1.SentText(), "10 END\r\n");
 }
 
+// Before a program goes out, what the pocket computer will make of it is said on standard
+// error (the fit only when no card holds it); a data file is not looked at, check=off turns
+// the notes off, and a speed the PC-1360 does not take is said once per run. Nothing of
+// this changes the transfer or the exit code.
+TEST(VarnelChecks, NotesOnAProgramBeforeItIsSent) {
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::string said;
+  };
+  const std::string program = "10 GOTO 500\r10 END\r";
+  const std::string big = [] {
+    std::string text;
+    for (int line = 1; text.size() < 33000; ++line)
+      text += std::to_string(line) + " REM " + std::string(60, 'x') + "\r";
+    return text;
+  }();
+  const Case cases[] = {
+      {"notes at 1200 baud", "1\r\n1200\r\n",
+       "P.BAS:1: line 10: GOTO 500: there is no line 500\n"
+       "P.BAS:2: line 10 again (first at 1): typed, the second replaces the first\n"},
+      {"check=off", "1\r\n1200\r\ncheck=off\r\n", ""},
+      {"a speed the PC-1360 does not take", "1\r\n9600\r\ncheck=off\r\n",
+       "varnel.ini: 9600 baud: the PC-1360 takes 300, 600 or 1200\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("varnel.ini", c.settings);
+    WriteFile("P.BAS", program);
+    WriteFile("DATA.TXT", "just data\r1,2,3\r");  // no line number first: no notes
+    VarnelRig rig;
+    ::testing::internal::CaptureStderr();
+    std::string screen = rig.Run({"P.BAS", "DATA.TXT"});
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, c.said) << c.what;
+    EXPECT_EQ(rig.com1.SentText(), program + "just data\r1,2,3\r") << c.what;
+    EXPECT_EQ(rig.exit_code, 0) << c.what;
+  }
+  TempDir dir;
+  WriteFile("varnel.ini", "1\r\n1200\r\n");
+  WriteFile("BIG.BAS", big);
+  VarnelRig rig;
+  rig.console.Type("q");  // the notes come before the first byte: a key stops at once
+  ::testing::internal::CaptureStderr();
+  rig.Run({"BIG.BAS"});
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("BIG.BAS: "), std::string::npos);
+  EXPECT_NE(said.find(" bytes: more than a 32 KB card holds (31134 bytes)\n"), std::string::npos)
+      << said;
+}
+
 }  // namespace
 }  // namespace pc::varnel

@@ -7,6 +7,9 @@ constexpr std::string_view kUsage = R"(Usage: kolvar [FILE ...]
 Shows how many bytes each BASIC program FILE takes on the Sharp PC-1360 and how many
 keywords it holds, and appends one line per file to the size log. Without a FILE it asks
 for one name (an empty answer ends it). Lines end at CR; convert LF-only files with brisko.
+On standard error, after each file's result: notes on what the PC-1360 will make of it
+(NAME:LINE: line numbers, lengths, keywords, quotes, characters, jumps; at most 20) and the
+RAM card it needs.
 
 Files:
   prglist.txt  the size log in the current directory (CR LF lines, appended)

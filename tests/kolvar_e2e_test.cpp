@@ -30,6 +30,26 @@ TEST(KolvarBinary, ScansTheShippedExamples) {
   EXPECT_EQ(ReadFile("prglist.txt").find("File: "), 0u);
 }
 
+// On a terminal the notes on standard error stand where they belong: after each file's
+// result line and before the empty line that ends its block.
+TEST(KolvarBinary, NotesStandBetweenTheResultAndTheEmptyLine) {
+  TempDir dir;
+  WriteFile("A.BAS", "10 GOTO 20\r\n");
+  WriteFile("B.BAS", "10 END\r\n");
+  std::string output;
+  EXPECT_EQ(RunInPty({kKolvar, "A.BAS", "B.BAS"}, "", &output), 0);
+  EXPECT_NE(output.find("commands were detected!\r\n"
+                        "A.BAS:1: line 10: GOTO 20: there is no line 20\r\n"
+                        "A.BAS: 8 bytes: fits every card (2 KB card: 406 bytes left)\r\n"
+                        "\r\n"
+                        "B.BAS\r\n"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("B.BAS: 7 bytes: fits every card (2 KB card: 407 bytes left)\r\n\r\n"),
+            std::string::npos)
+      << output;
+}
+
 TEST(KolvarBinary, ANameWithBlanksIsOneArgument) {
   TempDir dir;
   WriteFile("My Prog.bas", "10 END\r\n");

@@ -73,6 +73,20 @@ TEST(SerialBinaries, VarnelSigtermWhileWaitingRestoresTheDevice) {
   EXPECT_TRUE(com1.DeviceSettingsAsBefore());
 }
 
+// varnel's notes on a program come before its first byte, and so before "Sending file".
+TEST(SerialBinaries, VarnelNotesComeBeforeTheTransfer) {
+  TempDir dir;
+  SerialDevice com1;
+  WriteFile("varnel.ini", "1\r\n1200\r\n");
+  WriteFile("P.BAS", "10 GOTO 99\r");
+  PtyProcess varnel({kVarnel, "P.BAS"}, {"COM1=" + com1.device_name});
+  EXPECT_EQ(com1.Read(11), "10 GOTO 99\r");
+  EXPECT_EQ(varnel.Wait(), 0);
+  size_t note = varnel.Output().find("P.BAS:1: line 10: GOTO 99: there is no line 99\r\n");
+  ASSERT_NE(note, std::string::npos) << varnel.Output();
+  EXPECT_LT(note, varnel.Output().find("Sending file P.BAS.")) << varnel.Output();
+}
+
 TEST(SerialBinaries, VarnelDeviceThatStopsWorkingEndsWithExitCode1) {
   TempDir dir;
   SerialDevice com1;
