@@ -49,45 +49,32 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// What one look at every byte of a line tells: whether any is a control byte (below 32, or
-// 127) or 0x80 and above, and how many double quotes it holds.
-struct ByteSummary {
-  bool special = false;
-  bool odd_quotes = false;
-};
-
-ByteSummary SummaryOf(std::string_view line) {
+// Whether any byte of the line is a control byte (below 32, or 127) or 0x80 and above, eight
+// bytes at a time (the last eight overlap the ones before: a byte looked at twice changes
+// nothing).
+bool HasSpecialBytes(std::string_view line) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  ByteSummary summary;
-  uint64_t special = 0;
-  uint64_t quote_parity = 0;  // the parity of the quotes' count is that of this word's bits
-  auto look = [&](uint64_t chunk) {
-    // Exact per byte for bytes below 0x80; a byte of 0x80 and above is special anyway.
+  auto special = [](uint64_t chunk) {
+    // Exact as a whole: a false mark stands only above a true one.
     uint64_t below_32 = (chunk - 0x20 * kOnes) & ~chunk & kHighs;
     uint64_t del = chunk ^ (0x7F * kOnes);
-    special |= (chunk & kHighs) | below_32 | ((del - kOnes) & ~del & kHighs);
-    // Exactly the bytes equal to '"': a byte is zero after the XOR when neither its low seven
-    // bits nor its high bit are set.
-    uint64_t quote = chunk ^ (0x22 * kOnes);
-    uint64_t low = (quote & (0x7F * kOnes)) + 0x7F * kOnes;
-    quote_parity ^= ~(low | quote | (0x7F * kOnes));
+    return (chunk & kHighs) | below_32 | ((del - kOnes) & ~del & kHighs);
   };
+  if (line.size() < 8) {
+    bool found = false;
+    for (char c : line) found |= static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) >= 127;
+    return found;
+  }
+  uint64_t found = 0;
   size_t i = 0;
   for (; i + 8 <= line.size(); i += 8) {
     uint64_t chunk;
     std::memcpy(&chunk, line.data() + i, 8);
-    look(chunk);
+    found |= special(chunk);
   }
-  for (; i < line.size(); ++i) {
-    auto c = static_cast<uint8_t>(line[i]);
-    if (c < 32 || c >= 127) special = 1;
-    if (c == '"') quote_parity ^= 1;
-  }
-  summary.special = special != 0;
-  // Folded onto one bit: the parity of all bits.
-  for (int shift = 32; shift > 0; shift /= 2) quote_parity ^= quote_parity >> shift;
-  summary.odd_quotes = (quote_parity & 1) != 0;
-  return summary;
+  uint64_t last;
+  std::memcpy(&last, line.data() + line.size() - 8, 8);
+  return (found | special(last)) != 0;
 }
 
 // The length of the UTF-8 sequence that starts at text[at], or 0 when none is valid there.
@@ -324,10 +311,9 @@ void ProgramChecks::BeginLine(std::string_view line, size_t full_length) {
     full_length -= kByteOrderMark.size();
   }
   s.CheckNumber(line);
-  ByteSummary summary = SummaryOf(line);
-  s.CheckBytes(line, full_length, summary.special);
-  if (summary.odd_quotes)
-    s.Add(s.general, [] { return std::string("a double quote is not closed"); });
+  bool special = HasSpecialBytes(line);
+  // Most lines are short and plain: nothing more to look at.
+  if (special || line.size() > kEditableLine) s.CheckBytes(line, full_length, special);
 }
 
 void ProgramChecks::WordAfterBlank(std::string_view text, size_t at) {
@@ -363,6 +349,11 @@ void ProgramChecks::WordAfterBlank(std::string_view text, size_t at) {
     s.CheckJump(text, at, j);
     return;
   }
+}
+
+void ProgramChecks::QuoteNotClosed() {
+  State& s = *state_;
+  s.Add(s.general, [] { return std::string("a double quote is not closed"); });
 }
 
 std::vector<std::string> ProgramChecks::Notes(const std::string& name) const {

@@ -49,7 +49,13 @@ class ProgramChecks {
   // line counted from 1; at most kNotesShown, then "NAME: N more notes".
   std::vector<std::string> Notes(const std::string& name) const;
 
+  // Never blocks. The line ends; quotes_open: its last double quote is not closed.
+  void EndLine(bool quotes_open) {
+    if (quotes_open) QuoteNotClosed();
+  }
+
  private:
+  void QuoteNotClosed();
   void WordAfterBlank(std::string_view text, size_t at);
 
   struct State;

@@ -54,7 +54,8 @@ int64_t NextExamined(const char* data, int64_t p, int64_t last, bool outside_quo
 // The size of a line from the end of its line-number text on. With checks, every blank the
 // size rule looks at outside quotes is shown to them, and the line's end.
 template <bool kWithChecks>
-LineSize MeasureAfterNumber(std::string_view text, basic::ProgramChecks* checks) {
+LineSize MeasureAfterNumber(std::string_view text, basic::ProgramChecks* checks,
+                            bool quotes_before = false) {
   const KeywordTable& keywords = Keywords();
   const int64_t length = static_cast<int64_t>(text.size());
   // The scan examines positions 1 to L - 1 (1-based); for L of 0, 1 or 2 only position 1.
@@ -99,6 +100,11 @@ LineSize MeasureAfterNumber(std::string_view text, basic::ProgramChecks* checks)
     p = NextExamined(text.data(), p, last, outside_quotes);
   }
   size.bytes += line_bytes;
+  if constexpr (kWithChecks) {
+    // Every quote toggled the state but one in the last position, which the scan does not
+    // look at.
+    checks->EndLine(!outside_quotes ^ (length >= 2 && text[length - 1] == '"') ^ quotes_before);
+  }
   return size;
 }
 
@@ -151,8 +157,13 @@ ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks) {
     }
     last_length = n;
     ++scan.numbers.line_count;
-    LineSize size = checks ? MeasureAfterNumber<true>(line.substr(number.size()), checks)
-                           : MeasureAfterNumber<false>(line.substr(number.size()), nullptr);
+    LineSize size;
+    if (checks) {
+      bool quotes_in_number = std::count(number.begin(), number.end(), '"') % 2 != 0;
+      size = MeasureAfterNumber<true>(line.substr(number.size()), checks, quotes_in_number);
+    } else {
+      size = MeasureAfterNumber<false>(line.substr(number.size()), nullptr);
+    }
     scan.size.program_size += size.bytes;
     scan.size.command_count += size.commands;
   });
