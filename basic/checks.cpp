@@ -128,6 +128,10 @@ struct ProgramChecks::State {
   // The number of the line of the first reference (-1: none) and its keyword.
   std::vector<int32_t> reference_number_of = std::vector<int32_t>(kLineNumbers, -1);
   std::vector<uint8_t> reference_word_of = std::vector<uint8_t>(kLineNumbers);
+  // The entries of the tables that this file set, so that the next file starts from clean
+  // tables without clearing all of them (a run of many small files).
+  std::vector<uint16_t> defined;
+  std::vector<uint16_t> referenced;
   int64_t file_line = 0;
   int64_t order = 0;
   int previous_number = -1;
@@ -186,6 +190,7 @@ void ProgramChecks::State::CheckNumber(std::string_view line) {
     });
   } else {
     first = static_cast<uint32_t>(file_line);
+    defined.push_back(static_cast<uint16_t>(number));
     if (previous_number > number)
       AddPlain(general, [&] {
         return std::string("line " + std::string(number_text) + " after line " +
@@ -287,6 +292,7 @@ void ProgramChecks::State::CheckJump(std::string_view text, size_t at, size_t ju
         reference_order_of[static_cast<size_t>(value)] = static_cast<uint32_t>(order++);
         reference_number_of[static_cast<size_t>(value)] = number;
         reference_word_of[static_cast<size_t>(value)] = static_cast<uint8_t>(jump_index);
+        referenced.push_back(static_cast<uint16_t>(value));
       }
     }
     (void)end;
@@ -296,6 +302,19 @@ void ProgramChecks::State::CheckJump(std::string_view text, size_t at, size_t ju
 }
 
 ProgramChecks::ProgramChecks() : state_(std::make_unique<State>()) {}
+
+void ProgramChecks::StartFile() {
+  State& s = *state_;
+  for (uint16_t number : s.defined) s.first_line_of[number] = 0;
+  for (uint16_t target : s.referenced) s.first_reference_of[target] = 0;
+  s.defined.clear();
+  s.referenced.clear();
+  s.file_line = s.order = 0;
+  s.previous_number = s.number = -1;
+  s.after_rem = s.lf_alone = s.any_multibyte = false;
+  s.valid_utf8 = true;
+  s.general = s.as_utf8 = s.as_codes = NoteList();
+}
 ProgramChecks::~ProgramChecks() = default;
 
 void ProgramChecks::BeginLine(std::string_view line, size_t full_length) {
@@ -365,7 +384,7 @@ std::vector<std::string> ProgramChecks::Notes(const std::string& name) const {
   count += characters.count;
   // Jumps to lines that the file does not have, at their first reference: known only now.
   std::vector<Note> jumps;
-  for (size_t target = kLowestLineNumber; target < kLineNumbers; ++target) {
+  for (uint16_t target : s.referenced) {
     uint32_t line = s.first_reference_of[target];
     if (line == 0 || s.first_line_of[target] != 0) continue;
     ++count;

@@ -22,6 +22,9 @@ class ProgramChecks {
   ProgramChecks(const ProgramChecks&) = delete;
   ProgramChecks& operator=(const ProgramChecks&) = delete;
 
+  // Never blocks. Forgets the file checked before: the next line is a new file's first (the
+  // tables are kept, so a run of many files sets them up once).
+  void StartFile();
   // Never blocks. The next line as the text reader gives it (its first 255 bytes) and how
   // long it really was; the checks of its number, its length and its bytes run here.
   void BeginLine(std::string_view line, size_t full_length);

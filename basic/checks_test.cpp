@@ -129,6 +129,28 @@ TEST(ProgramChecks, TheSameNotesForEveryBlockSize) {
     EXPECT_EQ(NotesOf(program, block), whole) << block;
 }
 
+// One set of checks for many files (as kolvar keeps it): each file starts from nothing.
+TEST(ProgramChecks, EachFileStartsAfresh) {
+  TempDir dir;
+  ProgramChecks checks;
+  auto notes_of = [&](const std::string& bytes) {
+    WriteFile("P.BAS", bytes);
+    TextReader reader;
+    reader.Open("P.BAS");
+    checks.StartFile();
+    kolvar::ScanProgram(reader, &checks);
+    reader.Close();
+    return Joined(checks.Notes("P.BAS"));
+  };
+  EXPECT_EQ(notes_of("10 GOTO 20\r20 GOTO 99\r20 A\r"),
+            "P.BAS:2: line 20: GOTO 99: there is no line 99\n"
+            "P.BAS:3: line 20 again (first at 2): typed, the second replaces the first\n");
+  EXPECT_EQ(notes_of("30 GOTO 20\r20 A\r"),
+            "P.BAS:2: line 20 after line 30: the PC-1360 keeps lines in the order of their "
+            "numbers\n");
+  EXPECT_EQ(notes_of("40 GOTO 20\r"), "P.BAS:1: line 40: GOTO 20: there is no line 20\n");
+}
+
 TEST(MemoryFit, TheSmallestCardAtItsBoundaries) {
   EXPECT_EQ(MemoryFit(269), "fits every card (2 KB card: 145 bytes left)");
   EXPECT_EQ(MemoryFit(414), "fits every card (2 KB card: 0 bytes left)");

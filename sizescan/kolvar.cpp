@@ -18,15 +18,15 @@ constexpr FileToolTexts kTexts{
     .not_found_tail = " not found!",
 };
 
-void ScanFile(Console& console, TextWriter& size_log, TextReader& file, const std::string& name,
-              HostFile& opened) {
+void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
+              basic::ProgramChecks& checks, const std::string& name, HostFile& opened) {
   int64_t length = opened.StatusAtOpen().size;
   file.Open(std::move(opened));
   console.WriteLine(name);
   console.FlushBeforeWorkOn(length);
   // The line numbers, the size and the checks in one pass over the bytes: the screen shows
   // them in the order of the two passes they stand for.
-  basic::ProgramChecks checks;
+  checks.StartFile();
   ProgramScan scan = ScanProgram(file, &checks);
   const LineNumbers& numbers = scan.numbers;
   const FileSize& size = scan.size;
@@ -61,10 +61,11 @@ int RunKolvar(Tool& tool) {
     size_log.Create(kSizeLogName);
     size_log.AppendFromNowOn();  // another kolvar may add its lines at the same time
   }
-  TextReader reader;  // one read buffer for every file of the run
+  TextReader reader;            // one read buffer for every file of the run
+  basic::ProgramChecks checks;  // and one set of the checks' tables
   bool file_list_ran =
       RunFileList(tool, kTexts, nullptr, [&](const std::string& name, HostFile& file) {
-        ScanFile(console, size_log, reader, name, file);
+        ScanFile(console, size_log, reader, checks, name, file);
       });
   if (file_list_ran) size_log.Close();
   return 0;
