@@ -77,24 +77,6 @@ bool HasSpecialBytes(std::string_view line) {
   return (found | special(last)) != 0;
 }
 
-// The length of the UTF-8 sequence that starts at text[at], or 0 when none is valid there.
-size_t Utf8Length(std::string_view text, size_t at, char32_t* character) {
-  auto byte = [&](size_t i) { return static_cast<uint8_t>(text[at + i]); };
-  uint8_t lead = byte(0);
-  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || at + length > text.size()) return 0;
-  char32_t value = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kShortest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-    return 0;
-  *character = value;
-  return length;
-}
-
 // Characters of a line as a user counts them: UTF-8 characters one each (so does a byte that
 // is no part of one).
 size_t CharacterCount(std::string_view line) {
@@ -245,7 +227,7 @@ void ProgramChecks::State::CheckBytes(std::string_view line, size_t full_length,
       });
     // Read as UTF-8: a character of the table has a code, any other has none.
     char32_t character = 0;
-    size_t length = Utf8Length(line, i, &character);
+    size_t length = DecodeUtf8(line, i, &character);
     if (length == 0) {
       // A sequence the reader cut at 255 bytes is no fault of the file.
       bool cut = full_length > line.size() && line.size() - i < 4;

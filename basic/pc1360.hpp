@@ -41,4 +41,8 @@ std::string PlaceholderOfCode(uint8_t code);
 // the characters of the table (both pi and capital pi give 0xFB).
 std::optional<uint8_t> CodeOfCharacter(char32_t character);
 
+// Never blocks. The length of the UTF-8 sequence that starts at text[at] (its character into
+// *character), or 0 when no valid one does (overlong forms and surrogates are none).
+size_t DecodeUtf8(std::string_view text, size_t at, char32_t* character);
+
 }  // namespace pc::basic

@@ -20,7 +20,8 @@ enum class SettingName {
   kSendEof,
   kReceiveEof,
   kReceiveIdle,
-  kCheck
+  kCheck,
+  kCharset
 };
 
 struct SettingSpec {
@@ -39,6 +40,7 @@ constexpr SettingSpec kSettingTable[] = {
     {"receive_eof", SettingName::kReceiveEof, 0, 255, true},
     {"receive_idle", SettingName::kReceiveIdle, 0, 3600, false},
     {"check", SettingName::kCheck, 0, 0, false},
+    {"charset", SettingName::kCharset, 0, 0, false},
 };
 
 bool IsBlank(char c) {
@@ -146,6 +148,19 @@ void ApplySetting(Settings& settings, const SettingSpec& spec, std::string_view 
     case SettingName::kReceiveIdle:
       settings.receive_idle_s = *ReadValue(value, spec);
       return;
+    case SettingName::kCharset: {
+      std::string word = Lower(value);
+      if (word == "none") {
+        settings.charset = basic::Charset::kNone;
+      } else if (word == "utf8") {
+        settings.charset = basic::Charset::kUtf8;
+      } else if (word == "ascii") {
+        settings.charset = basic::Charset::kAscii;
+      } else {
+        ThrowRunError(kErrInvalidNumber);
+      }
+      return;
+    }
     case SettingName::kCheck: {
       std::string word = Lower(value);
       if (word != "on" && word != "off") ThrowRunError(kErrInvalidNumber);

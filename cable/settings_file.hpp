@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "basic/charset.hpp"
 #include "host/host_file.hpp"
 
 namespace pc {
@@ -32,6 +33,7 @@ struct Settings {
   int line_delay_ms = 0;            // a further pause after every CR
   std::optional<uint8_t> send_eof;  // sent after a complete transfer
   bool check = true;                // notes on each program before it is sent
+  basic::Charset charset = basic::Charset::kNone;  // the PC-1360's characters on the cable
   // empfang
   std::optional<uint8_t> receive_eof = 26;  // the byte that ends a received file
   int receive_idle_s = 10;                  // seconds without a byte that end a file; 0: never

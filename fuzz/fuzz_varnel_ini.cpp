@@ -74,7 +74,7 @@ Expected ExpectedOf(std::string bytes) {
   }
   skip_line();
   static const std::vector<std::string> kNames = {
-      "handshake", "char_delay", "line_delay", "send_eof", "receive_eof", "receive_idle", "check"};
+      "handshake", "char_delay", "line_delay", "send_eof", "receive_eof", "receive_idle", "check", "charset"};
   while (i < bytes.size()) {
     std::string line;
     while (i < bytes.size() && !IsLineEnd(bytes[i])) line.push_back(bytes[i++]);
@@ -101,6 +101,13 @@ std::optional<int> ValueOf(const std::string& name, const std::string& text) {
     if (word == "cts") return 1;
     if (word == "xon") return 2;
     if (word == "none") return 3;
+    return std::nullopt;
+  }
+  if (name == "charset") {
+    std::string word = Lower(text);
+    if (word == "none") return 0;
+    if (word == "utf8") return 1;
+    if (word == "ascii") return 2;
     return std::nullopt;
   }
   if (name == "check") {
@@ -136,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name == "line_delay" && value) expected.line_delay_ms = *value;
     if (name == "receive_idle" && value) expected.receive_idle_s = *value;
     if (name == "check" && value) expected.check = *value == 1;
+    if (name == "charset" && value) expected.charset = static_cast<basic::Charset>(*value);
     if (name == "send_eof" && value)
       expected.send_eof = *value < 0 ? std::nullopt : std::optional<uint8_t>(*value);
     if (name == "receive_eof" && value)
@@ -158,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     got.char_delay_ms == expected.char_delay_ms &&
                     got.line_delay_ms == expected.line_delay_ms &&
                     got.receive_idle_s == expected.receive_idle_s && got.check == expected.check &&
+                    got.charset == expected.charset &&
                     got.send_eof == expected.send_eof && got.receive_eof == expected.receive_eof,
                 "settings differ");
   return 0;

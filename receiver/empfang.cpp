@@ -1,6 +1,7 @@
 #include "receiver/empfang.hpp"
 
 #include "base/bytes.hpp"
+#include "basic/charset.hpp"
 #include "base/run_error.hpp"
 #include "cable/cable_start.hpp"
 #include "common/file_args.hpp"
@@ -61,6 +62,7 @@ class Receiver {
         driver_(driver),
         port_index_(port_index),
         eof_(settings.receive_eof),
+        charset_(settings.charset),
         idle_(std::chrono::seconds(settings.receive_idle_s)) {}
 
   // Bytes that came before the run's first file are not part of it. Only here: every byte
@@ -92,19 +94,33 @@ class Receiver {
     RecordFile file;
     file.Open(std::move(temporary));
     WrittenDots dots(console_, file);
-    int64_t bytes = 0, lines = 0;
+    int64_t bytes = 0, lines = 0;  // as they arrived, whatever the file holds for them
     Ending ending = Ending::kEndOfFile;
+    // With a charset, the file holds the codes as text (charset=utf8: UTF-8 characters).
+    basic::Decoder decoder(charset_);
+    std::string text;
+    auto write_text = [&] {
+      for (char c : text) file.WriteRecord(static_cast<uint8_t>(c));
+      text.clear();
+    };
     for (std::optional<uint8_t> byte = first;; byte = Next(/*before_first=*/false)) {
       if (!byte) {
         ending = ending_;
         break;
       }
       if (eof_ && *byte == *eof_) break;  // not written; what follows is the next file's
-      file.WriteRecord(*byte);
+      if (charset_ == basic::Charset::kNone) {
+        file.WriteRecord(*byte);
+      } else {
+        decoder.Put(*byte, text);
+        write_text();
+      }
       ++bytes;
       if (*byte == kCr) ++lines;
       if (bytes % kBytesPerDot == 0) dots.Add();
     }
+    decoder.Finish(text);
+    write_text();
     dots.Show();
     file.Close();
     if (ending == Ending::kLinkLost) {
@@ -180,6 +196,7 @@ class Receiver {
   ComDriver& driver_;
   int port_index_;
   std::optional<uint8_t> eof_;
+  basic::Charset charset_;
   Duration idle_;
   Damage baseline_;
   Ending ending_ = Ending::kEndOfFile;

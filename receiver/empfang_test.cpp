@@ -407,5 +407,25 @@ TEST(Empfang, TargetsAreCheckedBeforeTheFirstWait) {
   EXPECT_EQ(ReadFile("RO.BAS"), "old");
 }
 
+// With a charset, the file holds the codes as text; the counts are of what arrived.
+TEST(Empfang, ACharsetWritesTheCodesAsText) {
+  struct Case {
+    const char* charset;
+    std::string file;
+  } cases[] = {
+      {"utf8", "10 \"\xC2\xA5\xEF\xBD\xA6\xE2\x99\xA0\xCF\x80[00][5B]PI]\"\r"},
+      {"ascii", "10 \"[Y][A6][SPADE][PI][00][5B]PI]\"\r"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("varnel.ini", std::string("1\r\n1200\r\ncharset=") + c.charset + "\r\n");
+    EmpfangRig rig;
+    rig.com1.Transmit(std::string("10 \"\x5C\xA6\xF5\xFB\x00[PI]\"\r\x1A", 16));
+    std::string screen = rig.Run({"P.BAS"});
+    EXPECT_EQ(ReadFile("P.BAS"), c.file) << c.charset;
+    EXPECT_NE(screen.find("fertig. 15 bytes, 1 lines.\n"), std::string::npos) << screen;
+  }
+}
+
 }  // namespace
 }  // namespace pc::empfang

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/bytes.hpp"
+#include "basic/charset.hpp"
 #include "basic/checks.hpp"
 #include "basic/measure.hpp"
 #include "basic/pc1360.hpp"
@@ -140,36 +141,95 @@ void SayNotesBeforeSending(const std::string& name) {
                        " bytes: " + basic::MemoryFit(scan.size.program_size));
 }
 
-void SendFile(Console& console, Pacer& pacer, const std::optional<uint8_t>& send_eof,
-              const std::string& name, HostFile& opened) {
+// The notes of a transfer that translates: at most kNotesShown, then how many more.
+class TranslationNotes {
+ public:
+  explicit TranslationNotes(const std::string& name) : name_(name) {}
+  ~TranslationNotes() {
+    if (count_ > static_cast<int64_t>(basic::kNotesShown))
+      SayOnStandardError(name_ + ": " + std::to_string(count_ - basic::kNotesShown) +
+                         " more notes");
+  }
+  void Say(int64_t file_line, const std::string& note) {
+    if (++count_ <= static_cast<int64_t>(basic::kNotesShown))
+      SayOnStandardError(name_ + ":" + std::to_string(file_line) + ": " + note);
+  }
+
+ private:
+  std::string name_;
+  int64_t count_ = 0;
+};
+
+void SendFile(Console& console, Pacer& pacer, const Settings& settings, const std::string& name,
+              HostFile& opened) {
   RecordFile file;
   file.Open(std::move(opened));
   bool first_byte = true;
-  bool complete = true;
   std::optional<uint8_t> last_byte;
   ProgressDots dots(file.FileLength(), 10.0);
-  while (!file.AtEnd()) {
-    if (console.KeyWaiting() || pacer.LinkLost()) {
-      complete = false;
-      break;
-    }
-    uint8_t byte = file.ReadRecord();
-    if (!pacer.Send(byte)) {
-      complete = false;
-      break;
-    }
+  // One code to the pocket computer; false when the transfer ends (a key or the device ended
+  // the wait).
+  auto send = [&](uint8_t byte) {
+    if (!pacer.Send(byte)) return false;
     last_byte = byte;
     if (first_byte) {
       console.WriteText(Text() << "Sending file " << name << ".");
       first_byte = false;
     }
-    if (dots.Count()) console.WriteText(".");
-    if (!pacer.PauseAfter(byte)) {
-      complete = false;
-      break;
+    return true;
+  };
+  auto count_dots = [&](size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i)
+      if (dots.Count()) console.WriteText(".");
+  };
+  bool complete = true;
+  if (settings.charset == basic::Charset::kNone) {
+    while (complete && !file.AtEnd()) {
+      if (console.KeyWaiting() || pacer.LinkLost()) {
+        complete = false;
+        break;
+      }
+      uint8_t byte = file.ReadRecord();
+      complete = send(byte);
+      if (!complete) break;
+      count_dots(1);
+      complete = pacer.PauseAfter(byte);
+    }
+  } else {
+    // The file's text through a window long enough for any spelling of one code, so that a
+    // character that two reads of the file split is whole when it is sent.
+    TranslationNotes notes(name);
+    std::string window;
+    bool at_file_start = true;
+    int64_t file_line = 1;
+    size_t uncounted = 0;  // bytes taken before the first byte went out
+    for (;;) {
+      while (window.size() < basic::kLongestSpelling && !file.AtEnd())
+        window.push_back(static_cast<char>(file.ReadRecord()));
+      if (window.empty()) break;
+      basic::Encoded step =
+          basic::EncodeNext(window, at_file_start, file.AtEnd(), settings.charset);
+      at_file_start = false;
+      if (!step.note.empty()) notes.Say(file_line, step.note);
+      for (char code : step.codes) {
+        complete = !console.KeyWaiting() && !pacer.LinkLost() &&
+                   send(static_cast<uint8_t>(code)) &&
+                   pacer.PauseAfter(static_cast<uint8_t>(code));
+        if (!complete) break;
+      }
+      for (size_t i = 0; i < step.consumed; ++i) file_line += window[i] == kCr;
+      window.erase(0, step.consumed);
+      if (!complete) break;
+      if (first_byte) {
+        uncounted += step.consumed;
+      } else {
+        count_dots(uncounted + step.consumed);
+        uncounted = 0;
+      }
     }
   }
   // An end-of-file byte for receivers that wait for one (LOAD "COM:" on the pocket computer).
+  const std::optional<uint8_t>& send_eof = settings.send_eof;
   if (complete && send_eof && last_byte != send_eof && !console.KeyWaiting() && !pacer.LinkLost() &&
       pacer.Send(*send_eof))
     pacer.PauseAfter(*send_eof);
@@ -192,7 +252,7 @@ int RunVarnel(Tool& tool, PcHardware& hardware) {
       },
       [&](const std::string& name, HostFile& file) {
         if (start.settings.check) SayNotesBeforeSending(name);
-        SendFile(console, pacer, start.settings.send_eof, name, file);
+        SendFile(console, pacer, start.settings, name, file);
       });
   // A device that stopped working took the bytes sent since to nowhere.
   return hardware.LinkLost() ? 1 : 0;

@@ -423,5 +423,41 @@ TEST(VarnelChecks, NotesOnAProgramBeforeItIsSent) {
       << said;
 }
 
+// With a charset, the PC-1360's characters go out as its codes: UTF-8 characters and
+// placeholders, whole also where a read of the file splits them; what has no code is sent
+// as it is and said.
+TEST(VarnelCharset, CharactersGoOutAsTheirCodes) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\r\n1200\r\ncharset=UTF8\r\ncheck=off\r\n");
+  // The pi lies across the first 64 KiB block of the file.
+  std::string program = "1 REM " + std::string(65536 - 7, 'x') + "\xCF\x80\r" +
+                        "2 PRINT \"[SPADE]\xC2\xA5\\\xC3\xA9\"\r";
+  WriteFile("P.BAS", program);
+  VarnelRig rig;
+  ::testing::internal::CaptureStderr();
+  std::string screen = rig.Run({"P.BAS"});
+  std::string said = ::testing::internal::GetCapturedStderr();
+  std::string expected =
+      "1 REM " + std::string(65536 - 7, 'x') + "\xFB\r" + "2 PRINT \"\xF5\x5C\x5C\xC3\xA9\"\r";
+  EXPECT_EQ(rig.com1.SentText(), expected);
+  EXPECT_EQ(said, "P.BAS:2: \\xC3\\xA9 has no PC-1360 code; sent as its 2 bytes\n");
+  // The dots stand for tenths of the file, as without a charset.
+  WriteFile("varnel.ini", "1\r\n1200\r\ncheck=off\r\n");
+  VarnelRig plain;
+  std::string plain_screen = plain.Run({"P.BAS"});
+  EXPECT_EQ(screen.substr(screen.find("Sending")),
+            plain_screen.substr(plain_screen.find("Sending")));
+  EXPECT_EQ(rig.exit_code, 0);
+}
+
+TEST(VarnelCharset, AnUnknownCharsetStopsWithError106) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\r\n1200\r\ncharset=latin1\r\n");
+  VarnelRig rig;
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_EQ(rig.exit_code, 106);
+  EXPECT_EQ(screen.substr(0, 21), "Runtime error 106 at ") << screen;
+}
+
 }  // namespace
 }  // namespace pc::varnel
