@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "basic/charset.hpp"
 #include "basic/keyword_table.hpp"
 #include "basic/pc1360.hpp"
 
@@ -49,20 +50,23 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Whether any byte of the line is a control byte (below 32, or 127) or 0x80 and above, eight
-// bytes at a time (the last eight overlap the ones before: a byte looked at twice changes
-// nothing).
+// Whether any byte of the line is a control byte (below 32, or 127), 0x80 and above, or a
+// "[" (which may start a placeholder), eight bytes at a time (the last eight overlap the ones
+// before: a byte looked at twice changes nothing).
 bool HasSpecialBytes(std::string_view line) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   auto special = [](uint64_t chunk) {
     // Exact as a whole: a false mark stands only above a true one.
     uint64_t below_32 = (chunk - 0x20 * kOnes) & ~chunk & kHighs;
     uint64_t del = chunk ^ (0x7F * kOnes);
-    return (chunk & kHighs) | below_32 | ((del - kOnes) & ~del & kHighs);
+    uint64_t bracket = chunk ^ (0x5B * kOnes);
+    return (chunk & kHighs) | below_32 | ((del - kOnes) & ~del & kHighs) |
+           ((bracket - kOnes) & ~bracket & kHighs);
   };
   if (line.size() < 8) {
     bool found = false;
-    for (char c : line) found |= static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) >= 127;
+    for (char c : line)
+      found |= static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) >= 127 || c == '[';
     return found;
   }
   uint64_t found = 0;
@@ -123,6 +127,8 @@ struct ProgramChecks::State {
   bool lf_alone = false;
   bool valid_utf8 = true;
   bool any_multibyte = false;
+  bool placeholders = false;  // a spelling such as [PI] that a charset sends as one code
+  bool character_notes = true;
   NoteList general;   // notes that hold however the file's bytes are read
   NoteList as_utf8;   // character notes when the file is read as UTF-8
   NoteList as_codes;  // character notes when its bytes are PC-1360 codes
@@ -217,6 +223,7 @@ void ProgramChecks::State::CheckBytes(std::string_view line, size_t full_length,
       continue;
     }
     if (code < 128) {
+      if (code == '[' && StartsWithPlaceholder(line.substr(i))) placeholders = true;
       ++i;
       continue;
     }
@@ -285,6 +292,15 @@ void ProgramChecks::State::CheckJump(std::string_view text, size_t at, size_t ju
 
 ProgramChecks::ProgramChecks() : state_(std::make_unique<State>()) {}
 
+bool ProgramChecks::CharactersOfSeveralBytes() const {
+  const State& s = *state_;
+  return (s.any_multibyte && s.valid_utf8) || s.placeholders;
+}
+
+void ProgramChecks::SetCharacterNotes(bool on) {
+  state_->character_notes = on;
+}
+
 void ProgramChecks::StartFile() {
   State& s = *state_;
   for (uint16_t number : s.defined) s.first_line_of[number] = 0;
@@ -293,7 +309,7 @@ void ProgramChecks::StartFile() {
   s.referenced.clear();
   s.file_line = s.order = 0;
   s.previous_number = s.number = -1;
-  s.after_rem = s.lf_alone = s.any_multibyte = false;
+  s.after_rem = s.lf_alone = s.any_multibyte = s.placeholders = false;
   s.valid_utf8 = true;
   s.general = s.as_utf8 = s.as_codes = NoteList();
 }
@@ -361,9 +377,11 @@ std::vector<std::string> ProgramChecks::Notes(const std::string& name) const {
   const State& s = *state_;
   std::vector<Note> all(s.general.kept.begin(), s.general.kept.end());
   int64_t count = s.general.count;
-  const NoteList& characters = s.valid_utf8 && s.any_multibyte ? s.as_utf8 : s.as_codes;
-  all.insert(all.end(), characters.kept.begin(), characters.kept.end());
-  count += characters.count;
+  if (s.character_notes) {
+    const NoteList& characters = s.valid_utf8 && s.any_multibyte ? s.as_utf8 : s.as_codes;
+    all.insert(all.end(), characters.kept.begin(), characters.kept.end());
+    count += characters.count;
+  }
   // Jumps to lines that the file does not have, at their first reference: known only now.
   std::vector<Note> jumps;
   for (uint16_t target : s.referenced) {

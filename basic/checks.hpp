@@ -52,6 +52,13 @@ class ProgramChecks {
   // line counted from 1; at most kNotesShown, then "NAME: N more notes".
   std::vector<std::string> Notes(const std::string& name) const;
 
+  // Never blocks. Whether the notes on characters are given (off where the cable translates
+  // them: varnel with a charset set).
+  void SetCharacterNotes(bool on);
+  // Never blocks, changes nothing. Whether the file holds UTF-8 characters of several bytes
+  // or placeholders, which the size counts byte by byte but a charset sends as one code.
+  bool CharactersOfSeveralBytes() const;
+
   // Never blocks. The line ends; quotes_open: its last double quote is not closed.
   void EndLine(bool quotes_open) {
     if (quotes_open) QuoteNotClosed();

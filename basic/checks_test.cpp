@@ -151,6 +151,27 @@ TEST(ProgramChecks, EachFileStartsAfresh) {
   EXPECT_EQ(notes_of("40 GOTO 20\r"), "P.BAS:1: line 40: GOTO 20: there is no line 20\n");
 }
 
+// The size counts a file's bytes; a charset would send some of them as one code.
+TEST(ProgramChecks, SaysWhereCharactersTakeSeveralBytes) {
+  TempDir dir;
+  struct Case {
+    std::string file;
+    bool several;
+  } cases[] = {
+      {"10 PRINT A\r", false},        {"10 PRINT \"\xCF\x80\"\r", true},
+      {"10 PRINT \"[PI]\"\r", true},  {"10 PRINT \"[pi] [5c]\"\r", false},
+      {"10 PRINT \"\xB1\"\r", false},  // a PC-1360 code already
+  };
+  for (const Case& c : cases) {
+    WriteFile("P.BAS", c.file);
+    TextReader reader;
+    reader.Open("P.BAS");
+    ProgramChecks checks;
+    kolvar::ScanProgram(reader, &checks);
+    EXPECT_EQ(checks.CharactersOfSeveralBytes(), c.several) << c.file;
+  }
+}
+
 TEST(MemoryFit, TheSmallestCardAtItsBoundaries) {
   EXPECT_EQ(MemoryFit(269), "fits every card (2 KB card: 145 bytes left)");
   EXPECT_EQ(MemoryFit(414), "fits every card (2 KB card: 0 bytes left)");

@@ -123,7 +123,7 @@ class Pacer {
 // Before a program (a file whose first line starts with a digit, after a byte order mark;
 // not a data file for INPUT #) goes out: the notes kolvar gives on it, on standard error, and
 // its size only when no card holds it. They never stop the transfer.
-void SayNotesBeforeSending(const std::string& name) {
+void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
   TextReader reader;
   reader.Open(name);
   std::string first;
@@ -133,6 +133,8 @@ void SayNotesBeforeSending(const std::string& name) {
   if (start.empty() || start[0] < '0' || start[0] > '9') return;
   reader.Rewind();
   basic::ProgramChecks checks;
+  // Characters that the cable translates are no news; those it cannot are said while sending.
+  checks.SetCharacterNotes(charset == basic::Charset::kNone);
   kolvar::ProgramScan scan = kolvar::ScanProgram(reader, &checks);
   reader.Close();
   for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
@@ -212,8 +214,7 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings, const st
       at_file_start = false;
       if (!step.note.empty()) notes.Say(file_line, step.note);
       for (char code : step.codes) {
-        complete = !console.KeyWaiting() && !pacer.LinkLost() &&
-                   send(static_cast<uint8_t>(code)) &&
+        complete = !console.KeyWaiting() && !pacer.LinkLost() && send(static_cast<uint8_t>(code)) &&
                    pacer.PauseAfter(static_cast<uint8_t>(code));
         if (!complete) break;
       }
@@ -251,7 +252,7 @@ int RunVarnel(Tool& tool, PcHardware& hardware) {
         console.WriteLine("Waiting for Pocket Computer.");
       },
       [&](const std::string& name, HostFile& file) {
-        if (start.settings.check) SayNotesBeforeSending(name);
+        if (start.settings.check) SayNotesBeforeSending(name, start.settings.charset);
         SendFile(console, pacer, start.settings, name, file);
       });
   // A device that stopped working took the bytes sent since to nowhere.

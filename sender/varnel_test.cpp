@@ -450,6 +450,19 @@ TEST(VarnelCharset, CharactersGoOutAsTheirCodes) {
   EXPECT_EQ(rig.exit_code, 0);
 }
 
+// With a charset, the notes before a program leave out the characters it translates.
+TEST(VarnelCharset, NotesLeaveOutWhatTheCharsetTranslates) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\r\n1200\r\ncharset=utf8\r\n");
+  WriteFile("P.BAS", "10 PRINT \"\xCF\x80\"\r20 GOTO 99\r");
+  VarnelRig rig;
+  ::testing::internal::CaptureStderr();
+  rig.Run({"P.BAS"});
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "P.BAS:2: line 20: GOTO 99: there is no line 99\n");
+  EXPECT_EQ(rig.com1.SentText(), "10 PRINT \"\xFB\"\r20 GOTO 99\r");
+}
+
 TEST(VarnelCharset, AnUnknownCharsetStopsWithError106) {
   TempDir dir;
   WriteFile("varnel.ini", "1\r\n1200\r\ncharset=latin1\r\n");

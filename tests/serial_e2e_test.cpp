@@ -87,6 +87,27 @@ TEST(SerialBinaries, VarnelNotesComeBeforeTheTransfer) {
   EXPECT_LT(note, varnel.Output().find("Sending file P.BAS.")) << varnel.Output();
 }
 
+// With charset=utf8, a program of the pocket computer's own characters comes in as UTF-8
+// text and goes back out as the codes it was.
+TEST(SerialBinaries, CharsetRoundTripThroughBothPrograms) {
+  TempDir dir;
+  SerialDevice com1;
+  WriteFile("varnel.ini", "1\r\n1200\r\ncharset=utf8\r\n");
+  const std::string codes = "10 PRINT \"\x5C\xA6\xF5\xFB\"\r";
+  {
+    PtyProcess empfang({kEmpfang, "BACK.BAS"}, {"COM1=" + com1.device_name});
+    ASSERT_TRUE(empfang.WaitFor("Press a key to stop.\r\n"));
+    std::string sent = codes + "\x1A";
+    ASSERT_EQ(::write(com1.controller, sent.data(), sent.size()),
+              static_cast<ssize_t>(sent.size()));
+    EXPECT_EQ(empfang.Wait(), 0) << empfang.Output();
+  }
+  EXPECT_EQ(ReadFile("BACK.BAS"), "10 PRINT \"\xC2\xA5\xEF\xBD\xA6\xE2\x99\xA0\xCF\x80\"\r");
+  PtyProcess varnel({kVarnel, "BACK.BAS"}, {"COM1=" + com1.device_name});
+  EXPECT_EQ(com1.Read(codes.size()), codes);
+  EXPECT_EQ(varnel.Wait(), 0) << varnel.Output();
+}
+
 TEST(SerialBinaries, VarnelDeviceThatStopsWorkingEndsWithExitCode1) {
   TempDir dir;
   SerialDevice com1;
