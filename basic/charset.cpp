@@ -140,7 +140,7 @@ void Decoder::Put(uint8_t code, std::string& out) {
     return;
   }
   if (code == '[') {
-    held_ = "[";
+    held_.assign(1, '[');
     return;
   }
   if (code == 0x0D || code == 0x0A || (code >= 0x20 && code < 0x7F && code != 0x5C)) {
