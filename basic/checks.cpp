@@ -248,8 +248,7 @@ void ProgramChecks::State::CheckBytes(std::string_view line, size_t full_length,
       Add(as_utf8, [&] {
         static constexpr char kHex[] = "0123456789ABCDEF";
         return Shown(bytes) + " is &" + std::string{kHex[*pc_code >> 4], kHex[*pc_code & 15]} +
-               " on the PC-1360; varnel sends its " + std::to_string(length) +
-               " UTF-8 bytes as they are";
+               " on the PC-1360; charset=utf8 in varnel.ini sends it so";
       });
     } else {
       Add(as_utf8, [&] { return Shown(bytes) + " has no PC-1360 code"; });

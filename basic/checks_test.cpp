@@ -61,8 +61,8 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "P.BAS:2: line 10 again (first at 1): typed, the second replaces the first\n"
        "P.BAS:2: line 10: 81 characters: the PC-1360 cannot edit a line of more than 80\n"
        "P.BAS:3: line 10 again (first at 1): typed, the second replaces the first\n"
-       "P.BAS:3: line 10: \\xCF\\x80 is &FB on the PC-1360; varnel sends its 2 UTF-8 bytes as "
-       "they are\n"},
+       "P.BAS:3: line 10: \\xCF\\x80 is &FB on the PC-1360; charset=utf8 in varnel.ini sends it "
+       "so\n"},
       {"a line longer than 255 bytes", "10 REM " + std::string(300, 'x') + "\r",
        "P.BAS:1: line 10: 307 bytes: the PC-1360 cannot store more than 255 (kolvar counts "
        "the first 255)\n"},
@@ -77,8 +77,8 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "10 A\r",
        "P.BAS:1: the file starts with a byte order mark (\\xEF\\xBB\\xBF)\n"},
       {"UTF-8 characters", "10 PRINT \"\xCF\x80\xE2\x82\xAC\"\r",
-       "P.BAS:1: line 10: \\xCF\\x80 is &FB on the PC-1360; varnel sends its 2 UTF-8 bytes "
-       "as they are\n"
+       "P.BAS:1: line 10: \\xCF\\x80 is &FB on the PC-1360; charset=utf8 in varnel.ini sends it "
+       "so\n"
        "P.BAS:1: line 10: \\xE2\\x82\\xAC has no PC-1360 code\n"},
       {"PC-1360 codes: katakana have characters, 0x80 none",
        "10 PRINT \"\xB1\xB2\xB3\"\r20 PRINT \"\x80\"\r",

@@ -15,7 +15,8 @@ FILE it asks for one name.
 Files:
   varnel.ini  the settings varnel uses too: line 1 the port (1 or 2), line 2 the speed;
               then optional lines receive_eof=N|none (0-255, default 26) and
-              receive_idle=S (0-3600 seconds, default 10; 0 never)
+              receive_idle=S (0-3600 seconds, default 10; 0 never) and
+              charset=none|utf8|ascii (received codes written as UTF-8 or placeholders)
 Environment:
 @PORTS@
 Exit status:

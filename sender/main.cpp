@@ -13,7 +13,8 @@ Files:
               speed (110 to 9600); created with 1 and 1200 when missing. Then optional
               lines name=value: handshake=status|cts|xon|none, char_delay=MS (0-1000),
               line_delay=MS (0-10000, after each CR), send_eof=N|none (0-255),
-              check=on|off (notes on each program on standard error before it is sent)
+              check=on|off (notes on each program on standard error before it is sent),
+              charset=none|utf8|ascii (the PC-1360's characters sent as its codes)
 Environment:
 @PORTS@
 Exit status:
