@@ -334,6 +334,7 @@ void ProgramChecks::BeginLine(std::string_view line, size_t full_length) {
 
 void ProgramChecks::WordAfterBlank(std::string_view text, size_t at) {
   State& s = *state_;
+  if (s.after_rem) return;  // a remark's words are no statement's
   size_t end = at;
   bool lower = false;
   while (end < text.size() && IsLetter(text[end])) lower |= !IsUpper(text[end++]);
@@ -351,7 +352,6 @@ void ProgramChecks::WordAfterBlank(std::string_view text, size_t at) {
             [&] { return std::string(std::string(word) + ": not counted as a keyword"); });
     return;
   }
-  if (s.after_rem) return;
   if (word.starts_with("REM")) {
     s.after_rem = true;
     return;

@@ -67,7 +67,7 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "P.BAS:1: line 10: 307 bytes: the PC-1360 cannot store more than 255 (kolvar counts "
        "the first 255)\n"},
       {"a keyword in lower case, and words that are none",
-       "10 print A\r20 PRINT printer\r30 A$=\"print \"\r40 Print B\r",
+       "10 print A\r20 PRINT printer\r30 A$=\"print \"\r40 Print B\r50 REM print this\r",
        "P.BAS:1: line 10: print: not counted as a keyword\n"
        "P.BAS:4: line 40: Print: not counted as a keyword\n"},
       {"an open quote", "10 PRINT \"A\r20 PRINT \"B\"\r",
