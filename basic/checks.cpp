@@ -91,12 +91,12 @@ size_t CharacterCount(std::string_view line) {
 
 }  // namespace
 
-std::string Shown(std::string_view bytes) {
+std::string Shown(std::string_view bytes, bool high_bytes_as_they_are) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   for (char c : bytes) {
     auto code = static_cast<uint8_t>(c);
-    if (code >= 32 && code < 127) {
+    if ((code >= 32 && code < 127) || (high_bytes_as_they_are && code >= 128)) {
       shown.push_back(c);
     } else {
       shown += "\\x";

@@ -72,7 +72,8 @@ class ProgramChecks {
   std::unique_ptr<State> state_;
 };
 
-// Bytes as a note shows them: printable ASCII as itself, every other byte as \xHH.
-std::string Shown(std::string_view bytes);
+// Bytes as a note shows them: printable ASCII as itself, every other byte as \xHH (with
+// high_bytes_as_they_are only those below 32 and 127, for a text that may hold UTF-8).
+std::string Shown(std::string_view bytes, bool high_bytes_as_they_are = false);
 
 }  // namespace pc::basic

@@ -2,6 +2,7 @@
 
 #include "base/bytes.hpp"
 #include "base/run_error.hpp"
+#include "basic/checks.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
 #include "common/replacing_file.hpp"
@@ -182,22 +183,6 @@ bool HoldsNothing(std::string_view bytes) {
 
 }  // namespace
 
-std::string Printable(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (char c : bytes) {
-    auto code = static_cast<uint8_t>(c);
-    if (code < 32 || code == 127) {
-      shown += "\\x";
-      shown += kHex[code >> 4];
-      shown += kHex[code & 15];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 Settings ParseSettings(std::string_view bytes,
                        const std::function<void(const std::string&)>& warn) {
   // A Ctrl-Z ends the file.
@@ -228,7 +213,7 @@ Settings ParseSettings(std::string_view bytes,
         if (Lower(name) == entry.name) spec = &entry;
     if (!spec) {
       warn(std::string(kSettingsName) + " line " + std::to_string(number) + ": unknown setting \"" +
-           Printable(name) + "\" ignored");
+           basic::Shown(name, /*high_bytes_as_they_are=*/true) + "\" ignored");
       continue;
     }
     ApplySetting(settings, *spec, Trimmed(line.substr(equals + 1)));

@@ -29,10 +29,10 @@ struct Settings {
   int16_t line_speed = 1200;
   // varnel
   Handshake handshake = Handshake::kStatus;
-  int char_delay_ms = 0;            // a pause after every byte
-  int line_delay_ms = 0;            // a further pause after every CR
-  std::optional<uint8_t> send_eof;  // sent after a complete transfer
-  bool check = true;                // notes on each program before it is sent
+  int char_delay_ms = 0;                           // a pause after every byte
+  int line_delay_ms = 0;                           // a further pause after every CR
+  std::optional<uint8_t> send_eof;                 // sent after a complete transfer
+  bool check = true;                               // notes on each program before it is sent
   basic::Charset charset = basic::Charset::kNone;  // the PC-1360's characters on the cable
   // empfang
   std::optional<uint8_t> receive_eof = 26;  // the byte that ends a received file
@@ -61,8 +61,5 @@ Settings LoadSettings();
 // The reading itself, from the file's bytes; each message (a line that is no setting, a
 // port that does not exist) is given to warn.
 Settings ParseSettings(std::string_view bytes, const std::function<void(const std::string&)>& warn);
-
-// Bytes as a message on a terminal may show them: those below 32 and 127 as \xHH.
-std::string Printable(std::string_view bytes);
 
 }  // namespace pc
