@@ -1,12 +1,11 @@
 #include "basic/charset.hpp"
+#include "base/bytes.hpp"
 
 #include "basic/checks.hpp"
 #include "basic/pc1360.hpp"
 
 namespace pc::basic {
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The placeholders with names of their own; [hh] stands for every code besides.
 struct NamedPlaceholder {
@@ -42,11 +41,6 @@ bool PlaceholderPrefix(std::string_view text) {
   return text.size() < 4 || text[3] == ']';
 }
 
-std::string HexPlaceholder(uint8_t code) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return std::string{'[', kHex[code >> 4], kHex[code & 15], ']'};
-}
-
 }  // namespace
 
 bool StartsWithPlaceholder(std::string_view text, uint8_t* code) {
@@ -63,7 +57,7 @@ bool StartsWithPlaceholder(std::string_view text, uint8_t* code) {
   return true;
 }
 
-Encoded EncodeNext(std::string_view text, bool at_file_start, bool at_end, Charset charset) {
+Encoded EncodeNext(std::string_view text, bool at_file_start, Charset charset) {
   Encoded step;
   if (text.empty()) return step;
   if (charset == Charset::kNone) {
@@ -75,7 +69,6 @@ Encoded EncodeNext(std::string_view text, bool at_file_start, bool at_end, Chars
     step.consumed = kByteOrderMark.size();  // no part of the program
     return step;
   }
-  (void)at_end;
   auto first = static_cast<uint8_t>(text[0]);
   if (first == '[') {
     uint8_t code = 0;
@@ -128,11 +121,7 @@ void Decoder::Put(uint8_t code, std::string& out) {
       }
       return;
     }
-    // The "[" is an ordinary one; what followed it is decoded anew.
-    std::string rest = held_.substr(1);
-    held_.clear();
-    out.push_back('[');
-    for (char c : rest) Put(static_cast<uint8_t>(c), out);
+    ReleaseHeld(out);
     return;
   }
   if (charset_ == Charset::kNone) {
@@ -152,19 +141,22 @@ void Decoder::Put(uint8_t code, std::string& out) {
       out.append(*character);
       return;
     }
-    out += HexPlaceholder(code);
+    out += PlaceholderOfCode(code);  // a code without a character has no name either
     return;
   }
   out += PlaceholderOfCode(code);
 }
 
-void Decoder::Finish(std::string& out) {
-  if (held_.empty()) return;
+void Decoder::ReleaseHeld(std::string& out) {
   std::string rest = held_.substr(1);
   held_.clear();
   out.push_back('[');
   for (char c : rest) Put(static_cast<uint8_t>(c), out);
-  Finish(out);
+}
+
+void Decoder::Finish(std::string& out) {
+  // What followed may have begun another "[": released until nothing is held.
+  while (!held_.empty()) ReleaseHeld(out);
 }
 
 }  // namespace pc::basic

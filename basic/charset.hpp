@@ -29,10 +29,10 @@ struct Encoded {
   std::string note;
 };
 
-// Never blocks. at_file_start: a byte order mark there is taken and sends nothing.
-// at_end: the file ends after text (a spelling cut off there is no spelling). For kNone the
-// first byte, as it is.
-Encoded EncodeNext(std::string_view text, bool at_file_start, bool at_end, Charset charset);
+// Never blocks. at_file_start: a byte order mark there is taken and sends nothing. A text
+// shorter than kLongestSpelling is the file's end: a spelling cut off there is none. For
+// kNone the first byte, as it is.
+Encoded EncodeNext(std::string_view text, bool at_file_start, Charset charset);
 
 // Received codes as a text, streamed: a received "[" that would read back as the start of a
 // placeholder is written "[5B]", so that every text it writes sends back as the codes it
@@ -47,6 +47,8 @@ class Decoder {
   void Finish(std::string& out);
 
  private:
+  // The held "[" is an ordinary one: written, and what followed it decoded anew.
+  void ReleaseHeld(std::string& out);
   Charset charset_;
   std::string held_;  // a received "[" and the ASCII that followed it
 };

@@ -21,7 +21,7 @@ Sent Send(std::string_view text, Charset charset, size_t window = kLongestSpelli
   while (at < text.size()) {
     size_t size = std::max(window, kLongestSpelling);
     std::string_view part = text.substr(at, size);
-    Encoded step = EncodeNext(part, at_start, at + part.size() == text.size(), charset);
+    Encoded step = EncodeNext(part, at_start, charset);
     at_start = false;
     sent.codes += step.codes;
     if (!step.note.empty()) sent.notes.push_back(step.note);

@@ -1,4 +1,5 @@
 #include "basic/checks.hpp"
+#include "base/bytes.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +11,6 @@
 namespace pc::basic {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t kLineNumbers = kHighestLineNumber + 1;  // 0 to 65279 in the tables
 
 struct Note {
@@ -92,16 +92,13 @@ size_t CharacterCount(std::string_view line) {
 }  // namespace
 
 std::string Shown(std::string_view bytes, bool high_bytes_as_they_are) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   for (char c : bytes) {
     auto code = static_cast<uint8_t>(c);
     if ((code >= 32 && code < 127) || (high_bytes_as_they_are && code >= 128)) {
       shown.push_back(c);
     } else {
-      shown += "\\x";
-      shown.push_back(kHex[code >> 4]);
-      shown.push_back(kHex[code & 15]);
+      shown += "\\x" + HexDigits(code);
     }
   }
   return shown;
@@ -246,8 +243,7 @@ void ProgramChecks::State::CheckBytes(std::string_view line, size_t full_length,
     std::string_view bytes = line.substr(i, length);
     if (std::optional<uint8_t> pc_code = CodeOfCharacter(character)) {
       Add(as_utf8, [&] {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        return Shown(bytes) + " is &" + std::string{kHex[*pc_code >> 4], kHex[*pc_code & 15]} +
+        return Shown(bytes) + " is &" + HexDigits(*pc_code) +
                " on the PC-1360; charset=utf8 in varnel.ini sends it so";
       });
     } else {
@@ -269,7 +265,6 @@ void ProgramChecks::State::CheckJump(std::string_view text, size_t at, size_t ju
       ++p;
     }
     if (p == start) return;  // no plain number: a computed target or a label
-    size_t end = p;
     while (p < text.size() && text[p] == ' ') ++p;
     bool last = p == text.size() || text[p] == ':';
     if (!last && !(text[p] == ',')) return;  // part of an expression: not checkable
@@ -283,7 +278,6 @@ void ProgramChecks::State::CheckJump(std::string_view text, size_t at, size_t ju
         referenced.push_back(static_cast<uint16_t>(value));
       }
     }
-    (void)end;
     if (last || !jump.list) return;
     ++p;  // the comma of ON ... GOTO 10,20,30
   }

@@ -65,6 +65,10 @@ std::string MemoryFit(int64_t program_bytes) {
          std::to_string(largest.program_bytes) + " bytes)";
 }
 
+std::string MemoryFitLine(const std::string& name, int64_t program_bytes) {
+  return name + ": " + std::to_string(program_bytes) + " bytes: " + MemoryFit(program_bytes);
+}
+
 bool LargerThanEveryCard(int64_t program_bytes) {
   return program_bytes > kRamCards[std::size(kRamCards) - 1].program_bytes;
 }
@@ -75,11 +79,15 @@ std::optional<std::string_view> CharacterOfCode(uint8_t code) {
   return std::string_view(character);
 }
 
+std::string HexDigits(uint8_t code) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string{kHex[code >> 4], kHex[code & 15]};
+}
+
 std::string PlaceholderOfCode(uint8_t code) {
   for (const Glyph& glyph : kNamedGlyphs)
     if (glyph.code == code && !glyph.placeholder.empty()) return std::string(glyph.placeholder);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return std::string{'[', kHex[code >> 4], kHex[code & 15], ']'};
+  return "[" + HexDigits(code) + "]";
 }
 
 size_t DecodeUtf8(std::string_view text, size_t at, char32_t* character) {

@@ -27,6 +27,8 @@ inline constexpr size_t kStorableLine = 255;  // bytes
 // left for variables)", "fits every card (2 KB card: 145 bytes left)", or "more than a 32 KB
 // card holds (31134 bytes)".
 std::string MemoryFit(int64_t program_bytes);
+// The same as a line of its own: "NAME: 7000 bytes: needs a 16 KB card (...)".
+std::string MemoryFitLine(const std::string& name, int64_t program_bytes);
 // Whether it is larger than the largest card holds.
 bool LargerThanEveryCard(int64_t program_bytes);
 
@@ -34,6 +36,8 @@ bool LargerThanEveryCard(int64_t program_bytes);
 // character (0x00-0x1F, 0x7F, 0x80-0xA0, 0xE0-0xF0, 0xFD-0xFF). ASCII shows as itself but
 // 0x5C, the yen sign.
 std::optional<std::string_view> CharacterOfCode(uint8_t code);
+// Never blocks. A byte as two upper-case hex digits ("FB"), as PC-1360 codes are written.
+std::string HexDigits(uint8_t code);
 // The PocketTools placeholder of a code: "[PI]", "[Y]", "[SPADE]", ... and "[hh]" (two
 // upper-case hex digits) for every code without a name of its own but printable ASCII.
 std::string PlaceholderOfCode(uint8_t code);

@@ -171,8 +171,6 @@ void ApplySetting(Settings& settings, const SettingSpec& spec, std::string_view 
   }
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // Whether the bytes hold nothing but line ends and blanks (after a byte order mark).
 bool HoldsNothing(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());

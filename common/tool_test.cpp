@@ -63,7 +63,7 @@ TEST(InfoRequestAnswer, HelpSpeaksOfTheHostsPortsStopsAndHabits) {
     EXPECT_EQ(text.find(part), std::string::npos) << part << "\n" << text;
   EXPECT_EQ(InfoRequestAnswer(2, slash, info), text);
 #else
-  for (const char* part : {"/dev/ttyS0", "SIGTERM", "man varnel"})
+  for (const char* part : {"the serial devices of the ports", "SIGTERM", "man varnel"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   EXPECT_EQ(InfoRequestAnswer(2, slash, info), std::nullopt);
 #endif

@@ -15,8 +15,7 @@ std::string Send(std::string_view text, pc::basic::Charset charset, size_t windo
   bool at_start = true;
   for (size_t at = 0; at < text.size();) {
     std::string_view part = text.substr(at, window);
-    pc::basic::Encoded step =
-        pc::basic::EncodeNext(part, at_start, at + part.size() == text.size(), charset);
+    pc::basic::Encoded step = pc::basic::EncodeNext(part, at_start, charset);
     pc::fuzz::Require(step.consumed > 0, "sending took nothing");
     at_start = false;
     codes += step.codes;

@@ -73,8 +73,9 @@ Expected ExpectedOf(std::string bytes) {
     want.speed = static_cast<int>(value);
   }
   skip_line();
-  static const std::vector<std::string> kNames = {
-      "handshake", "char_delay", "line_delay", "send_eof", "receive_eof", "receive_idle", "check", "charset"};
+  static const std::vector<std::string> kNames = {"handshake", "char_delay",  "line_delay",
+                                                  "send_eof",  "receive_eof", "receive_idle",
+                                                  "check",     "charset"};
   while (i < bytes.size()) {
     std::string line;
     while (i < bytes.size() && !IsLineEnd(bytes[i])) line.push_back(bytes[i++]);
@@ -166,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     got.char_delay_ms == expected.char_delay_ms &&
                     got.line_delay_ms == expected.line_delay_ms &&
                     got.receive_idle_s == expected.receive_idle_s && got.check == expected.check &&
-                    got.charset == expected.charset &&
-                    got.send_eof == expected.send_eof && got.receive_eof == expected.receive_eof,
+                    got.charset == expected.charset && got.send_eof == expected.send_eof &&
+                    got.receive_eof == expected.receive_eof,
                 "settings differ");
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "receiver/empfang.hpp"
 
 #include "base/bytes.hpp"
-#include "basic/charset.hpp"
 #include "base/run_error.hpp"
+#include "basic/charset.hpp"
 #include "cable/cable_start.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"

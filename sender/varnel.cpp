@@ -129,7 +129,7 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
   std::string first;
   reader.ReadLine(first);
   std::string_view start = first;
-  if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
+  if (start.starts_with(kByteOrderMark)) start.remove_prefix(kByteOrderMark.size());
   if (start.empty() || start[0] < '0' || start[0] > '9') return;
   reader.Rewind();
   basic::ProgramChecks checks;
@@ -139,8 +139,7 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
   reader.Close();
   for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
   if (basic::LargerThanEveryCard(scan.size.program_size))
-    SayOnStandardError(name + ": " + std::to_string(scan.size.program_size) +
-                       " bytes: " + basic::MemoryFit(scan.size.program_size));
+    SayOnStandardError(basic::MemoryFitLine(name, scan.size.program_size));
 }
 
 // The notes of a transfer that translates: at most kNotesShown, then how many more.
@@ -209,8 +208,7 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings, const st
       while (window.size() < basic::kLongestSpelling && !file.AtEnd())
         window.push_back(static_cast<char>(file.ReadRecord()));
       if (window.empty()) break;
-      basic::Encoded step =
-          basic::EncodeNext(window, at_file_start, file.AtEnd(), settings.charset);
+      basic::Encoded step = basic::EncodeNext(window, at_file_start, settings.charset);
       at_file_start = false;
       if (!step.note.empty()) notes.Say(file_line, step.note);
       for (char code : step.codes) {

@@ -44,8 +44,7 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   // the pocket computer will make of the program, and the card it needs.
   for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
   // The size is the count of the file's bytes, also where a character takes several.
-  SayOnStandardError(name + ": " + std::to_string(size.program_size) +
-                     " bytes: " + basic::MemoryFit(size.program_size) +
+  SayOnStandardError(basic::MemoryFitLine(name, size.program_size) +
                      (checks.CharactersOfSeveralBytes()
                           ? " (counted as the file's bytes; a charset sends each character or "
                             "placeholder as one)"
