@@ -87,7 +87,10 @@ std::string HexDigits(uint8_t code) {
 std::string PlaceholderOfCode(uint8_t code) {
   for (const Glyph& glyph : kNamedGlyphs)
     if (glyph.code == code && !glyph.placeholder.empty()) return std::string(glyph.placeholder);
-  return "[" + HexDigits(code) + "]";
+  // Built by appending: g++ 12 -O3 warns falsely about "literal" + std::string.
+  std::string placeholder(1, '[');
+  placeholder.append(HexDigits(code)).push_back(']');
+  return placeholder;
 }
 
 size_t DecodeUtf8(std::string_view text, size_t at, char32_t* character) {
