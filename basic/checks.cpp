@@ -309,6 +309,10 @@ void ProgramChecks::StartFile() {
 ProgramChecks::~ProgramChecks() = default;
 
 void ProgramChecks::BeginLine(std::string_view line, size_t full_length) {
+  BeginLine(line, full_length, HasSpecialBytes(line));
+}
+
+void ProgramChecks::BeginLine(std::string_view line, size_t full_length, bool may_hold_special) {
   State& s = *state_;
   ++s.file_line;
   s.after_rem = false;
@@ -321,9 +325,9 @@ void ProgramChecks::BeginLine(std::string_view line, size_t full_length) {
     full_length -= kByteOrderMark.size();
   }
   s.CheckNumber(line);
-  bool special = HasSpecialBytes(line);
   // Most lines are short and plain: nothing more to look at.
-  if (special || line.size() > kEditableLine) s.CheckBytes(line, full_length, special);
+  if (may_hold_special || line.size() > kEditableLine)
+    s.CheckBytes(line, full_length, may_hold_special);
 }
 
 void ProgramChecks::WordAfterBlank(std::string_view text, size_t at) {

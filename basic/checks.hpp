@@ -28,6 +28,9 @@ class ProgramChecks {
   // Never blocks. The next line as the text reader gives it (its first 255 bytes) and how
   // long it really was; the checks of its number, its length and its bytes run here.
   void BeginLine(std::string_view line, size_t full_length);
+  // Never blocks. The same, for a caller that knows already whether the line may hold a byte
+  // below 32, 127, 128 and above, or a "[" (may_hold_special false: it holds none).
+  void BeginLine(std::string_view line, size_t full_length, bool may_hold_special);
   // Never blocks. From the size scan, at a blank outside quotes that the size rule looks at:
   // text[blank] is that blank. Jumps, REM and keywords in another case are seen here; the
   // words that can be none of them are passed over here, without a call.

@@ -14,6 +14,7 @@
 
 #include "basic/checks.hpp"
 #include "basic/keyword_table.hpp"
+#include "basic/line_masks.hpp"
 
 namespace pc::kolvar {
 namespace {
@@ -135,40 +136,187 @@ LineSize MeasureLine(std::string_view line) {
   return MeasureAfterNumber<false>(line.substr(LineNumberText(line).size()), nullptr);
 }
 
-ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks) {
-  ProgramScan scan;
-  std::string scratch;
-  // The last line's number text, kept in a fixed cell.
-  char last[kLineNumberTextLimit];
-  size_t last_length = 0;
-  file.ForEachLine(scratch, [&](std::string_view line, size_t full_length) {
-    if (checks) checks->BeginLine(line, full_length);
+namespace {
+
+// The one pass over a file: the lines' numbers and sizes and, with checks, the notes.
+class ProgramScanner {
+ public:
+  ProgramScanner(basic::ProgramChecks* checks, MaskKernel kernel)
+      : checks_(checks), kernel_(kernel) {}
+
+  // One line as the text reader gives it, measured on its own.
+  void Line(std::string_view line, size_t full_length) {
+    if (checks_) checks_->BeginLine(line, full_length);
     std::string_view number = NumberTextOf(line);
-    if (scan.numbers.line_count == 0) scan.numbers.first.assign(number);
-    // At most seven characters: two overlapping four-byte copies cover every length from 4.
-    size_t n = number.size();
-    if (n >= 4) {
-      std::memcpy(last, number.data(), 4);
-      std::memcpy(last + n - 4, number.data() + n - 4, 4);
-    } else if (n > 0) {
-      last[0] = number[0];
-      last[n / 2] = number[n / 2];
-      last[n - 1] = number[n - 1];
-    }
-    last_length = n;
-    ++scan.numbers.line_count;
+    CountLine(number);
     LineSize size;
-    if (checks) {
+    if (checks_) {
       bool quotes_in_number = std::count(number.begin(), number.end(), '"') % 2 != 0;
-      size = MeasureAfterNumber<true>(line.substr(number.size()), checks, quotes_in_number);
+      size = MeasureAfterNumber<true>(line.substr(number.size()), checks_, quotes_in_number);
     } else {
       size = MeasureAfterNumber<false>(line.substr(number.size()), nullptr);
     }
-    scan.size.program_size += size.bytes;
-    scan.size.command_count += size.commands;
-  });
-  scan.numbers.last.assign(last, last_length);
-  return scan;
+    Add(size);
+  }
+
+  // The whole lines at the start of bytes, from their masks; returns how many bytes they took.
+  size_t Run(std::string_view bytes, bool ctrl_z_after) {
+    ComputeRunMasks(kernel_, bytes.data(), bytes.size(), masks_);
+    return checks_ ? WalkLines<true>(bytes, ctrl_z_after) : WalkLines<false>(bytes, ctrl_z_after);
+  }
+
+  ProgramScan Finish() {
+    scan_.numbers.last.assign(last_, last_length_);
+    return scan_;
+  }
+
+ private:
+  void CountLine(std::string_view number) {
+    if (scan_.numbers.line_count == 0) scan_.numbers.first.assign(number);
+    // At most seven characters: two overlapping four-byte copies cover every length from 4.
+    size_t n = number.size();
+    if (n >= 4) {
+      std::memcpy(last_, number.data(), 4);
+      std::memcpy(last_ + n - 4, number.data() + n - 4, 4);
+    } else if (n > 0) {
+      last_[0] = number[0];
+      last_[n / 2] = number[n / 2];
+      last_[n - 1] = number[n - 1];
+    }
+    last_length_ = n;
+    ++scan_.numbers.line_count;
+  }
+
+  void Add(LineSize size) {
+    scan_.size.program_size += size.bytes;
+    scan_.size.command_count += size.commands;
+  }
+
+  // The first CR at or after byte from, or size when there is none.
+  size_t NextLineEnd(size_t from, size_t size) const {
+    if (from >= size) return size;
+    size_t w = from / 64;
+    uint64_t bits = masks_.line_end[w] & (~uint64_t{0} << (from % 64));
+    while (bits == 0) {
+      if (++w >= masks_.words) return size;
+      bits = masks_.line_end[w];
+    }
+    return 64 * w + static_cast<size_t>(std::countr_zero(bits));
+  }
+
+  // Whether an odd number of double quotes stands before byte at.
+  bool QuotesOddBefore(size_t at) const {
+    return at > 0 && masks_.Bit(masks_.quote_parity, at - 1);
+  }
+
+  // Whether a mask has a bit for a byte from begin up to, not including, end.
+  static bool AnyBit(const std::vector<uint64_t>& mask, size_t begin, size_t end) {
+    if (begin >= end) return false;
+    size_t first = begin / 64, last = (end - 1) / 64;
+    uint64_t bits = mask[first] & (~uint64_t{0} << (begin % 64));
+    for (size_t w = first + 1; w <= last; ++w) {
+      if (bits) return true;
+      bits = mask[w];
+    }
+    return (bits & (~uint64_t{0} >> (63 - (end - 1) % 64))) != 0;
+  }
+
+  template <bool kWithChecks>
+  size_t WalkLines(std::string_view bytes, bool ctrl_z_after) {
+    const size_t size = bytes.size();
+    size_t start = 0;
+    for (;;) {
+      size_t end = NextLineEnd(start, size);
+      // A CR at the very end may have its LF in the next block.
+      if (end >= size || (end + 1 == size && !ctrl_z_after)) return start;
+      std::string_view line = bytes.substr(start, end - start);
+      if (line.size() > kTextLineLimit) {
+        Line(line.substr(0, kTextLineLimit), line.size());
+      } else {
+        MaskedLine<kWithChecks>(bytes, start, end);
+      }
+      start = end + 1;
+      if (start < size && bytes[start] == '\n') ++start;
+    }
+  }
+
+  // The line from byte start up to its CR at byte end, measured from the masks. Only the word
+  // starts outside quotes (a blank before a letter) can change the size or interest the
+  // checks; every other byte costs one.
+  template <bool kWithChecks>
+  void MaskedLine(std::string_view bytes, size_t start, size_t end) {
+    std::string_view line = bytes.substr(start, end - start);
+    if constexpr (kWithChecks)
+      checks_->BeginLine(line, line.size(), AnyBit(masks_.special, start, end));
+    std::string_view number = NumberTextOf(line);
+    CountLine(number);
+    const size_t text_start = start + number.size();
+    std::string_view text = bytes.substr(text_start, end - text_start);
+    const KeywordTable& keywords = Keywords();
+    // Outside quotes, the parity of the quotes up to a byte is that before the text.
+    const uint64_t outside = QuotesOddBefore(text_start) ? ~uint64_t{0} : 0;
+    int64_t keyword_bytes = 0, commands = 0;
+    bool matched_first = false;
+    // After a match, only a later entry may chain on at the keyword's closing blank.
+    size_t chain_blank = SIZE_MAX;
+    int chain_first_allowed = 0;
+    if (text.size() >= 2) {
+      const size_t first_word = text_start / 64, last_word = (end - 1) / 64;
+      for (size_t w = first_word; w <= last_word; ++w) {
+        uint64_t bits = masks_.word_start[w] & ~(masks_.quote_parity[w] ^ outside);
+        if (w == first_word) bits &= ~uint64_t{0} << (text_start % 64);
+        if (w == last_word) bits &= ~uint64_t{0} >> (63 - (end - 1) % 64);
+        while (bits) {
+          size_t blank = 64 * w + static_cast<size_t>(std::countr_zero(bits));
+          bits &= bits - 1;
+          size_t at = blank - text_start;
+          if constexpr (kWithChecks) checks_->AtBlank(text, at);
+          if (text[at + 1] < 'A' || text[at + 1] > 'Z') continue;
+          int k = keywords.MatchAt(text, at);
+          if (k < (blank == chain_blank ? chain_first_allowed : 0)) continue;
+          size_t m = keywords.Entry(k).size();
+          keyword_bytes += static_cast<int64_t>(m);
+          ++commands;
+          matched_first |= at == 0;
+          chain_blank = blank + m - 1;
+          chain_first_allowed = k + 1;
+        }
+      }
+    }
+    LineSize size;
+    size.commands = commands;
+    size.bytes = 4 + 2 * commands + static_cast<int64_t>(text.size()) - keyword_bytes -
+                 (matched_first ? 0 : 1);
+    Add(size);
+    if constexpr (kWithChecks)
+      checks_->EndLine(!line.empty() && (QuotesOddBefore(start) != masks_.Bit(masks_.quote_parity, end - 1)));
+  }
+
+  basic::ProgramChecks* checks_;
+  MaskKernel kernel_;
+  RunMasks masks_;
+  ProgramScan scan_;
+  char last_[kLineNumberTextLimit];  // the last line's number text, kept in a fixed cell
+  size_t last_length_ = 0;
+};
+
+}  // namespace
+
+ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks, MaskKernel kernel) {
+  ProgramScanner scanner(checks, kernel);
+  std::string scratch;
+  auto on_line = [&](std::string_view line, size_t full_length) {
+    scanner.Line(line, full_length);
+  };
+  if (kernel == MaskKernel::kLineByLine) {
+    file.ForEachLine(scratch, on_line);
+  } else {
+    file.ForEachRun(
+        scratch,
+        [&](std::string_view bytes, bool ctrl_z_after) { return scanner.Run(bytes, ctrl_z_after); },
+        on_line);
+  }
+  return scanner.Finish();
 }
 
 }  // namespace pc::kolvar

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "basic/checks.hpp"
+#include "basic/line_masks.hpp"
 #include "common/text_file.hpp"
 
 namespace pc::kolvar {
@@ -42,7 +43,9 @@ struct ProgramScan {
   FileSize size;
 };
 
-// Both, in one pass over one reading of the file; with checks, they see every line too.
-ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks = nullptr);
+// Both, in one pass over one reading of the file; with checks, they see every line too. The
+// kernel only changes how fast: every one gives the same figures and notes.
+ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks = nullptr,
+                        MaskKernel kernel = BestKernel());
 
 }  // namespace pc::kolvar

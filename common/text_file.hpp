@@ -91,6 +91,31 @@ class TextReader {
     }
   }
 
+  // Like ForEachLine, for a caller that finds the lines of a whole block itself: calls
+  // on_run(bytes, ctrl_z_after) with the buffer's bytes from the next line on, up to the first
+  // Ctrl-Z (ctrl_z_after true) or the end of the buffer; on_run returns how many of them it
+  // took, whole lines only, each with its CR and the LF right after it. A line whose CR is the
+  // last of the bytes is whole only with ctrl_z_after (an LF may follow in the next block).
+  // The lines on_run leaves (those that lie across two blocks) go to on_line as ForEachLine
+  // gives them.
+  template <typename OnRun, typename OnLine>
+  void ForEachRun(std::string& scratch, OnRun&& on_run, OnLine&& on_line,
+                  Where where = Where::current()) {
+    while (!AtEnd(where)) {
+      bool ctrl_z_after = first_ctrl_z_ < end_;
+      size_t limit = ctrl_z_after ? first_ctrl_z_ : end_;
+      if (limit > next_) {
+        next_ += on_run(std::string_view(reinterpret_cast<const char*>(buffer_.get()) + next_,
+                                         limit - next_),
+                        ctrl_z_after);
+      }
+      if (AtEnd(where)) break;
+      size_t full_length = 0;
+      ReadLine(scratch, where, &full_length);
+      on_line(std::string_view(scratch), full_length);
+    }
+  }
+
  private:
   bool Fill(Where where) { return next_ < end_ || Refill(where); }  // false at the end
   bool Refill(Where where);

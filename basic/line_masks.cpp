@@ -1,0 +1,246 @@
+#include "basic/line_masks.hpp"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#define PC_MASKS_X86 1
+// The Windows build has no AVX2 kernel: mingw does not keep the stack aligned to the 32 bytes
+// that spilled AVX registers need.
+#if !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+#define PC_MASKS_AVX2 1
+#endif
+#endif
+
+namespace pc::kolvar {
+namespace {
+
+// The five kinds of byte of one 64-byte window, one bit a byte.
+struct Window {
+  uint64_t line_end, blank, quote, letter, special;
+};
+
+// Eight bytes at a time: each test leaves the high bit of exactly the bytes it finds, which
+// a multiplication then gathers into eight bits.
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+constexpr uint64_t Repeated(uint8_t byte) {
+  return 0x0101010101010101ull * byte;
+}
+inline uint64_t ZeroBytes(uint64_t x) {
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+inline uint64_t BytesEqual(uint64_t x, uint8_t byte) {
+  return ZeroBytes(x ^ Repeated(byte));
+}
+inline uint64_t GatherHighBits(uint64_t marks) {
+  return ((marks >> 7) * 0x0102040810204080ull) >> 56;
+}
+inline Window PortableWindow(const uint8_t* bytes) {
+  Window window{};
+  for (int part = 0; part < 8; ++part) {
+    uint64_t x;
+    std::memcpy(&x, bytes + 8 * part, 8);
+    uint64_t low = x & kLow7;  // adding to it never carries into the next byte
+    uint64_t high = x & kHighs;
+    uint64_t folded = (x | Repeated(0x20)) & kLow7;  // upper case letters as lower case
+    uint64_t letter = ((folded + Repeated(128 - 'a')) & ~(folded + Repeated(127 - 'z'))) & kHighs;
+    uint64_t below_32 = ~(low + Repeated(128 - 32)) & kHighs;
+    int shift = 8 * part;
+    window.line_end |= GatherHighBits(BytesEqual(x, '\r')) << shift;
+    window.blank |= GatherHighBits(BytesEqual(x, ' ')) << shift;
+    window.quote |= GatherHighBits(BytesEqual(x, '"')) << shift;
+    window.letter |= GatherHighBits(letter & ~high) << shift;
+    window.special |=
+        GatherHighBits(high | below_32 | BytesEqual(x, 127) | BytesEqual(x, '[')) << shift;
+  }
+  return window;
+}
+
+#ifdef PC_MASKS_X86
+inline uint64_t Sse2Marks(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
+         static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(b))) << 16 |
+         static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(c))) << 32 |
+         static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(d))) << 48;
+}
+inline Window Sse2Window(const uint8_t* bytes) {
+  __m128i v[4];
+  for (int i = 0; i < 4; ++i)
+    v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+  auto each = [&](auto test) { return Sse2Marks(test(v[0]), test(v[1]), test(v[2]), test(v[3])); };
+  const __m128i cr = _mm_set1_epi8('\r'), blank = _mm_set1_epi8(' '), quote = _mm_set1_epi8('"');
+  const __m128i case_bit = _mm_set1_epi8(0x20), a = _mm_set1_epi8('a'), z_a = _mm_set1_epi8(25);
+  const __m128i del = _mm_set1_epi8(127), bracket = _mm_set1_epi8('[');
+  Window window;
+  window.line_end = each([&](__m128i x) { return _mm_cmpeq_epi8(x, cr); });
+  window.blank = each([&](__m128i x) { return _mm_cmpeq_epi8(x, blank); });
+  window.quote = each([&](__m128i x) { return _mm_cmpeq_epi8(x, quote); });
+  window.letter = each([&](__m128i x) {
+    __m128i offset = _mm_sub_epi8(_mm_or_si128(x, case_bit), a);
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, z_a), offset);
+  });
+  // Signed, bytes of 128 and above are below 32 too.
+  window.special = each([&](__m128i x) {
+    return _mm_or_si128(_mm_cmplt_epi8(x, blank),
+                        _mm_or_si128(_mm_cmpeq_epi8(x, del), _mm_cmpeq_epi8(x, bracket)));
+  });
+  return window;
+}
+#endif
+
+#ifdef PC_MASKS_AVX2
+#define PC_AVX2 __attribute__((target("avx2")))
+PC_AVX2 inline uint64_t Avx2Marks(__m256i low, __m256i high) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+PC_AVX2 inline __m256i Avx2Letters(__m256i x) {
+  __m256i offset = _mm256_sub_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(25)), offset);
+}
+// Signed, bytes of 128 and above are below 32 too.
+PC_AVX2 inline __m256i Avx2Special(__m256i x) {
+  return _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(' '), x),
+                         _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(127)),
+                                         _mm256_cmpeq_epi8(x, _mm256_set1_epi8('['))));
+}
+PC_AVX2 inline Window Avx2Window(const uint8_t* bytes) {
+  __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+  const __m256i cr = _mm256_set1_epi8('\r'), blank = _mm256_set1_epi8(' ');
+  const __m256i quote = _mm256_set1_epi8('"');
+  Window window;
+  window.line_end = Avx2Marks(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
+  window.blank = Avx2Marks(_mm256_cmpeq_epi8(low, blank), _mm256_cmpeq_epi8(high, blank));
+  window.quote = Avx2Marks(_mm256_cmpeq_epi8(low, quote), _mm256_cmpeq_epi8(high, quote));
+  window.letter = Avx2Marks(Avx2Letters(low), Avx2Letters(high));
+  window.special = Avx2Marks(Avx2Special(low), Avx2Special(high));
+  return window;
+}
+#endif
+
+// Whether the bits of x up to and including each one hold an odd number of set bits.
+inline uint64_t PrefixParity(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// The masks of a run from the windows of one kernel: the quote parity carries on from word to
+// word, and a word start needs the first byte of the next window.
+template <Window (*kWindow)(const uint8_t*)>
+[[gnu::always_inline]] inline void FillMasks(const char* data, size_t size, RunMasks& masks) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+  size_t words = (size + 63) / 64;
+  uint64_t parity = 0;  // all ones after an odd number of quotes
+  uint64_t blank = 0, letter = 0;
+  for (size_t w = 0; w < words; ++w) {
+    Window window;
+    if (64 * w + 64 <= size) {
+      window = kWindow(bytes + 64 * w);
+    } else {
+      // The last, partial window, from a copy padded with NULs; its bits past size are cleared.
+      alignas(64) uint8_t tail[64] = {};
+      size_t left = size - 64 * w;
+      std::memcpy(tail, bytes + 64 * w, left);
+      window = kWindow(tail);
+      uint64_t used = (uint64_t{1} << left) - 1;
+      window.special &= used;
+    }
+    masks.line_end[w] = window.line_end;
+    masks.special[w] = window.special;
+    uint64_t quotes = PrefixParity(window.quote) ^ parity;
+    masks.quote_parity[w] = quotes;
+    parity = 0 - (quotes >> 63);
+    if (w > 0) masks.word_start[w - 1] = blank & ((letter >> 1) | (window.letter << 63));
+    blank = window.blank;
+    letter = window.letter;
+  }
+  if (words > 0) masks.word_start[words - 1] = blank & (letter >> 1);
+  masks.words = words;
+}
+
+void FillPortable(const char* data, size_t size, RunMasks& masks) {
+  FillMasks<PortableWindow>(data, size, masks);
+}
+#ifdef PC_MASKS_X86
+void FillSse2(const char* data, size_t size, RunMasks& masks) {
+  FillMasks<Sse2Window>(data, size, masks);
+}
+#endif
+#ifdef PC_MASKS_AVX2
+PC_AVX2 void FillAvx2(const char* data, size_t size, RunMasks& masks) {
+  FillMasks<Avx2Window>(data, size, masks);
+}
+#endif
+
+bool HasAvx2() {
+#ifdef PC_MASKS_AVX2
+  // Also checks that the system saves the 256-bit registers.
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+std::vector<MaskKernel> AvailableKernels() {
+  std::vector<MaskKernel> kernels = {MaskKernel::kLineByLine, MaskKernel::kPortable};
+#ifdef PC_MASKS_X86
+  kernels.push_back(MaskKernel::kSse2);
+#endif
+  if (HasAvx2()) kernels.push_back(MaskKernel::kAvx2);
+  return kernels;
+}
+
+MaskKernel BestKernel() {
+  static const MaskKernel best = AvailableKernels().back();
+  return best;
+}
+
+const char* KernelName(MaskKernel kernel) {
+  switch (kernel) {
+    case MaskKernel::kLineByLine:
+      return "line by line";
+    case MaskKernel::kPortable:
+      return "portable";
+    case MaskKernel::kSse2:
+      return "SSE2";
+    case MaskKernel::kAvx2:
+      return "AVX2";
+  }
+  return "?";
+}
+
+void ComputeRunMasks(MaskKernel kernel, const char* data, size_t size, RunMasks& masks) {
+  size_t words = size / 64 + 1;
+  if (masks.line_end.size() < words) {
+    masks.line_end.resize(words);
+    masks.quote_parity.resize(words);
+    masks.word_start.resize(words);
+    masks.special.resize(words);
+  }
+  switch (kernel) {
+#ifdef PC_MASKS_AVX2
+    case MaskKernel::kAvx2:
+      FillAvx2(data, size, masks);
+      return;
+#endif
+#ifdef PC_MASKS_X86
+    case MaskKernel::kSse2:
+      FillSse2(data, size, masks);
+      return;
+#endif
+    default:
+      FillPortable(data, size, masks);
+      return;
+  }
+}
+
+}  // namespace pc::kolvar
