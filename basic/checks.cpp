@@ -2,6 +2,7 @@
 #include "base/bytes.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "basic/charset.hpp"
@@ -147,9 +148,42 @@ struct ProgramChecks::State {
   void CheckJump(std::string_view text, size_t at, size_t jump);
 };
 
+// The digits at the start of a line of at least eight bytes and, for up to eight of them, their
+// value, all eight bytes looked at together.
+struct LeadingDigits {
+  size_t count;
+  uint32_t value;  // when count is 1 to 8
+};
+LeadingDigits LeadingDigitsOf8(const char* bytes) {
+  uint64_t chunk;
+  std::memcpy(&chunk, bytes, 8);
+  // A digit is 0x30 to 0x39: after the xor, 0 to 9; anything else is 10 or more.
+  uint64_t offset = chunk ^ 0x3030303030303030ull;
+  uint64_t others =
+      (((offset & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | offset) & 0x8080808080808080ull;
+  size_t count = static_cast<size_t>(std::countr_zero(others)) / 8;
+  if (count == 0 || count > 8) return {count, 0};
+  // The digits to the top bytes, zeros before them; then pairs, fours and eights summed.
+  uint64_t v = (offset & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+  return {count, static_cast<uint32_t>(v)};
+}
+
 void ProgramChecks::State::CheckNumber(std::string_view line) {
   size_t digits = 0;
-  while (digits < line.size() && IsDigit(line[digits])) ++digits;
+  int value = 0;
+  LeadingDigits leading = line.size() >= 8 ? LeadingDigitsOf8(line.data()) : LeadingDigits{0, 0};
+  if (leading.count > 0 && leading.count < 8) {
+    digits = leading.count;
+    value = leading.value > kHighestLineNumber ? kHighestLineNumber + 1
+                                               : static_cast<int>(leading.value);
+  } else {
+    while (digits < line.size() && IsDigit(line[digits])) ++digits;
+    for (size_t i = 0; i < digits && value <= kHighestLineNumber; ++i)
+      value = value * 10 + (line[i] - '0');
+  }
   number_text = line.substr(0, std::min<size_t>(digits, 12));
   if (digits == 0) {
     number = -1;
@@ -159,9 +193,6 @@ void ProgramChecks::State::CheckNumber(std::string_view line) {
       });
     return;
   }
-  int value = 0;
-  for (size_t i = 0; i < digits && value <= kHighestLineNumber; ++i)
-    value = value * 10 + (line[i] - '0');
   number = value > kHighestLineNumber ? kHighestLineNumber + 1 : value;
   if (number < kLowestLineNumber || number > kHighestLineNumber) {
     Add(general, [&] { return std::string("the PC-1360 takes line numbers 1 to 65279"); });
@@ -350,16 +381,14 @@ void ProgramChecks::WordAfterBlank(std::string_view text, size_t at) {
             [&] { return std::string(std::string(word) + ": not counted as a keyword"); });
     return;
   }
-  if (word.starts_with("REM")) {
+  if (word.size() >= 3 && word[0] == 'R' && word[1] == 'E' && word[2] == 'M') {
     s.after_rem = true;
     return;
   }
+  // A jump keyword, the whole word, directly followed by its number or a blank.
+  if (end < text.size() && !IsDigit(text[end]) && text[end] != ' ') return;
   for (size_t j = 0; j < std::size(kJumpWords); ++j) {
-    // The keyword, directly followed by its number or a blank.
-    std::string_view keyword = kJumpWords[j].word;
-    if (!text.substr(at).starts_with(keyword)) continue;
-    size_t after = at + keyword.size();
-    if (after < text.size() && !IsDigit(text[after]) && text[after] != ' ') continue;
+    if (word != kJumpWords[j].word) continue;
     s.CheckJump(text, at, j);
     return;
   }

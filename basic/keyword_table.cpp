@@ -27,32 +27,49 @@ constexpr std::string_view kTable[kKeywordCount] = {
     " INKEY$ ",   " MID$ ",    " LEFT$ ",    " RIGHT$ ",  " CHR$ ",   " STR$ ",
 };
 
-// Every keyword, without its blanks, must fit the 8-byte key it is hashed as, and every index
-// the signed byte of a slot.
+// Every keyword, without its blanks, must fit the 8-byte key it is hashed as.
 constexpr bool EveryKeywordFitsItsKey() {
   for (std::string_view entry : kTable)
     if (entry.size() < 3 || entry.size() - 2 > kLongestKeyword || kLongestKeyword > 8) return false;
   return true;
 }
 static_assert(EveryKeywordFitsItsKey(), "a keyword is longer than the packed key holds");
-static_assert(kKeywordCount <= std::numeric_limits<int8_t>::max(),
-              "the slot index type cannot hold the table size");
+static_assert(kKeywordCount < std::numeric_limits<uint8_t>::max(),
+              "the slot entry type cannot hold the table size");
+
+constexpr uint64_t KeyOf(std::string_view entry) {
+  uint64_t key = 0;
+  for (size_t i = entry.size() - 2; i > 0; --i) key = key << 8 | static_cast<uint8_t>(entry[i]);
+  return key;
+}
+
+// The look-up compares one slot only: no two keywords may share one. A new table needs a new
+// multiplier: try odd numbers until this holds.
+constexpr bool NoTwoKeywordsShareASlot() {
+  std::array<bool, size_t{1} << KeywordTable::kSlotBits> used{};
+  for (std::string_view entry : kTable) {
+    size_t slot = KeywordTable::SlotOf(KeyOf(entry));
+    if (used[slot]) return false;
+    used[slot] = true;
+  }
+  return true;
+}
+static_assert(NoTwoKeywordsShareASlot(), "two keywords share a hash slot");
 
 }  // namespace
 
 KeywordTable::KeywordTable() {
-  std::memset(slot_index_, -1, sizeof slot_index_);
+  std::memset(slot_entry_, kNone, sizeof slot_entry_);
   for (int k = 0; k < kKeywordCount; ++k) {
     entries_[k] = kTable[k];
-    std::string_view word = kTable[k].substr(1, kTable[k].size() - 2);
-    uint64_t key = 0;
-    std::memcpy(&key, word.data(), word.size());
-    size_t slot = SlotOf(key);
-    while (slot_index_[slot] >= 0) slot = (slot + 1) % kSlots;
-    slot_key_[slot] = key;
-    slot_index_[slot] = static_cast<int8_t>(k);
-    slot_length_[slot] = static_cast<uint8_t>(word.size());
+    uint64_t key = KeyOf(kTable[k]);
+    slot_entry_[SlotOf(key)] = static_cast<uint8_t>(k);
+    entry_key_[k] = key;
+    entry_length_[k] = static_cast<uint8_t>(kTable[k].size() - 2);
+    entry_size_[k] = static_cast<uint8_t>(kTable[k].size());
   }
+  // No word has this length: kNone never matches.
+  entry_length_[kNone] = 0xFF;
 }
 
 const KeywordTable kKeywordTable;

@@ -14,10 +14,39 @@ inline constexpr size_t kLongestKeyword = 8;  // GLCURSOR and AUTOGOTO, blanks n
 
 class KeywordTable {
  public:
+  static constexpr int kNone = kKeywordCount;  // what the look-ups give for no entry
+
   KeywordTable();
 
   // The entry as the table stores it, blanks included (" RUN ").
   std::string_view Entry(int index) const { return entries_[index]; }
+  // Its length, blanks included; 0 for kNone.
+  size_t EntrySize(int index) const { return entry_size_[index]; }
+
+  // The entry whose keyword, without blanks, is the word of length characters packed into
+  // key (little-endian, the bytes past length zero), or kNone. No branch: one slot of a hash
+  // in which no two keywords meet, then one comparison.
+  int Lookup(uint64_t key, size_t length) const {
+    int k = slot_entry_[SlotOf(key)];
+    return entry_key_[k] == key && entry_length_[k] == length ? k : kNone;
+  }
+
+  // The entry that stands at word - 1 (a blank, with a letter at word[0]) and ends at the
+  // next blank, or kNone. Reads word[0] to word[8] whatever the word's length: all nine
+  // bytes must be readable (what lies past the line's end never matches, since no keyword
+  // holds a CR).
+  int MatchWord(const char* word) const {
+    uint64_t chunk;
+    std::memcpy(&chunk, word, 8);
+    uint64_t blanks = chunk ^ 0x2020202020202020ull;
+    blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
+    // The first blank among the eight ends the word (the lowest mark is exact); without one,
+    // the ninth byte must be a blank for a word of eight.
+    size_t length = static_cast<size_t>(std::countr_zero(blanks)) / 8;
+    length += length == 8 && word[8] != ' ';
+    size_t kept = length < 8 ? length : 8;
+    return Lookup(chunk & (~uint64_t{0} >> (64 - 8 * kept)), length);
+  }
 
   // The index of the entry that stands in text at offset start (text[start] is its opening
   // blank), or -1. At most one entry can stand there: none is a prefix of another.
@@ -29,39 +58,35 @@ class KeywordTable {
       return -1;
     const char* word = text.data() + start + 1;
     size_t available = text.size() - start - 1;  // from the letter on
-    size_t length = 0;
-    uint64_t key = 0;
+    int k = kNone;
     if (available >= 9) {
-      // Eight characters at once: the first blank among them ends the word.
-      uint64_t chunk;
-      std::memcpy(&chunk, word, 8);
-      uint64_t blanks = chunk ^ 0x2020202020202020ull;
-      blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
-      length = blanks ? static_cast<size_t>(std::countr_zero(blanks)) / 8 : 8;
-      if (length == 8 && word[8] != ' ') return -1;
-      key = length == 8 ? chunk : chunk & ((1ull << (8 * length)) - 1);
+      k = MatchWord(word);
     } else {
+      size_t length = 0;
       while (length < available && word[length] != ' ') ++length;
       if (length == available || length > kLongestKeyword) return -1;
+      uint64_t key = 0;
       std::memcpy(&key, word, length);
+      k = Lookup(key, length);
     }
-    for (size_t slot = SlotOf(key);; slot = (slot + 1) % kSlots) {
-      if (slot_index_[slot] < 0) return -1;
-      // The length too: a word with NUL characters would otherwise look like a shorter one.
-      if (slot_key_[slot] == key && slot_length_[slot] == length) return slot_index_[slot];
-    }
+    return k == kNone ? -1 : k;
+  }
+
+  // The keywords without their blanks, as little-endian numbers of up to 8 characters,
+  // hashed into 1024 slots by a multiplier under which no two of them share a slot.
+  static constexpr size_t kSlotBits = 10;
+  static constexpr uint64_t kHashMultiplier = 0x96442d25824477d5ull;
+  static constexpr size_t SlotOf(uint64_t key) {
+    return (key * kHashMultiplier) >> (64 - kSlotBits);
   }
 
  private:
-  // The keywords without their blanks, as little-endian numbers of up to 8 characters, in an
-  // open-addressing table.
-  static constexpr size_t kSlots = 256;
-  static_assert(kKeywordCount < static_cast<int>(kSlots), "open addressing needs a free slot");
-  static size_t SlotOf(uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 56; }
   std::array<std::string_view, kKeywordCount> entries_;
-  uint64_t slot_key_[kSlots] = {};
-  int8_t slot_index_[kSlots];
-  uint8_t slot_length_[kSlots] = {};
+  uint8_t slot_entry_[size_t{1} << kSlotBits];  // kNone in the free slots
+  // One more entry, kNone's, that no word matches.
+  uint64_t entry_key_[kKeywordCount + 1] = {};
+  uint8_t entry_length_[kKeywordCount + 1] = {};
+  uint8_t entry_size_[kKeywordCount + 1] = {};
 };
 
 // The table, built once before the program starts.

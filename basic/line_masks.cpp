@@ -51,8 +51,8 @@ inline Window PortableWindow(const uint8_t* bytes) {
     window.blank |= GatherHighBits(BytesEqual(x, ' ')) << shift;
     window.quote |= GatherHighBits(BytesEqual(x, '"')) << shift;
     window.letter |= GatherHighBits(letter & ~high) << shift;
-    window.special |=
-        GatherHighBits(high | below_32 | BytesEqual(x, 127) | BytesEqual(x, '[')) << shift;
+    window.special |= GatherHighBits(high | below_32 | BytesEqual(x, 127) | BytesEqual(x, '['))
+                      << shift;
   }
   return window;
 }
@@ -96,7 +96,8 @@ PC_AVX2 inline uint64_t Avx2Marks(__m256i low, __m256i high) {
          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
 PC_AVX2 inline __m256i Avx2Letters(__m256i x) {
-  __m256i offset = _mm256_sub_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  __m256i offset =
+      _mm256_sub_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
   return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(25)), offset);
 }
 // Signed, bytes of 128 and above are below 32 too.
@@ -141,6 +142,7 @@ template <Window (*kWindow)(const uint8_t*)>
   uint64_t blank = 0, letter = 0;
   for (size_t w = 0; w < words; ++w) {
     Window window;
+    uint64_t used = ~uint64_t{0};  // the bits that stand for bytes of the run
     if (64 * w + 64 <= size) {
       window = kWindow(bytes + 64 * w);
     } else {
@@ -149,14 +151,14 @@ template <Window (*kWindow)(const uint8_t*)>
       size_t left = size - 64 * w;
       std::memcpy(tail, bytes + 64 * w, left);
       window = kWindow(tail);
-      uint64_t used = (uint64_t{1} << left) - 1;
+      used = (uint64_t{1} << left) - 1;
       window.special &= used;
     }
     masks.line_end[w] = window.line_end;
     masks.special[w] = window.special;
     uint64_t quotes = PrefixParity(window.quote) ^ parity;
-    masks.quote_parity[w] = quotes;
     parity = 0 - (quotes >> 63);
+    masks.quote_parity[w] = quotes & used;
     if (w > 0) masks.word_start[w - 1] = blank & ((letter >> 1) | (window.letter << 63));
     blank = window.blank;
     letter = window.letter;
@@ -219,7 +221,8 @@ const char* KernelName(MaskKernel kernel) {
 }
 
 void ComputeRunMasks(MaskKernel kernel, const char* data, size_t size, RunMasks& masks) {
-  size_t words = size / 64 + 1;
+  // One word more than the bytes fill, so that 64 bits can be taken from any byte on.
+  size_t words = size / 64 + 2;
   if (masks.line_end.size() < words) {
     masks.line_end.resize(words);
     masks.quote_parity.resize(words);

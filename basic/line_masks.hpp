@@ -38,7 +38,8 @@ struct RunMasks {
 };
 
 // Never blocks. Fills masks for data[0, size) with the kernel given (not kLineByLine); the
-// bits of the last word past size are clear. The vectors only grow, to size / 64 + 1 words.
+// bits of the last word past size are clear. The vectors only grow, to size / 64 + 2 words
+// (the words past the bytes hold anything).
 void ComputeRunMasks(MaskKernel kernel, const char* data, size_t size, RunMasks& masks);
 
 }  // namespace pc::kolvar

@@ -204,6 +204,12 @@ class ProgramScanner {
     return 64 * w + static_cast<size_t>(std::countr_zero(bits));
   }
 
+  // 64 bits of a mask from byte from on (bit 0 stands for byte from).
+  static uint64_t BitsFrom(const std::vector<uint64_t>& mask, size_t from) {
+    size_t w = from / 64, shift = from % 64;
+    return (mask[w] >> shift) | ((mask[w + 1] << 1) << (63 - shift));
+  }
+
   // Whether an odd number of double quotes stands before byte at.
   bool QuotesOddBefore(size_t at) const {
     return at > 0 && masks_.Bit(masks_.quote_parity, at - 1);
@@ -257,31 +263,39 @@ class ProgramScanner {
     const uint64_t outside = QuotesOddBefore(text_start) ? ~uint64_t{0} : 0;
     int64_t keyword_bytes = 0, commands = 0;
     bool matched_first = false;
-    // After a match, only a later entry may chain on at the keyword's closing blank.
+    // After a match, only a later entry may chain on at the keyword's closing blank (its
+    // offset in the text).
     size_t chain_blank = SIZE_MAX;
     int chain_first_allowed = 0;
-    if (text.size() >= 2) {
-      const size_t first_word = text_start / 64, last_word = (end - 1) / 64;
-      for (size_t w = first_word; w <= last_word; ++w) {
-        uint64_t bits = masks_.word_start[w] & ~(masks_.quote_parity[w] ^ outside);
-        if (w == first_word) bits &= ~uint64_t{0} << (text_start % 64);
-        if (w == last_word) bits &= ~uint64_t{0} >> (63 - (end - 1) % 64);
-        while (bits) {
-          size_t blank = 64 * w + static_cast<size_t>(std::countr_zero(bits));
-          bits &= bits - 1;
-          size_t at = blank - text_start;
-          if constexpr (kWithChecks) checks_->AtBlank(text, at);
-          if (text[at + 1] < 'A' || text[at + 1] > 'Z') continue;
-          int k = keywords.MatchAt(text, at);
-          if (k < (blank == chain_blank ? chain_first_allowed : 0)) continue;
-          size_t m = keywords.Entry(k).size();
-          keyword_bytes += static_cast<int64_t>(m);
-          ++commands;
-          matched_first |= at == 0;
-          chain_blank = blank + m - 1;
-          chain_first_allowed = k + 1;
-        }
+    // One candidate, the lowest bit of bits (at offset in the text), without a branch on what
+    // the words are: their order is the program's. No bits left: nothing changes.
+    auto candidate = [&](uint64_t& bits, size_t offset) {
+      bool present = bits != 0;
+      size_t at = present ? offset + static_cast<size_t>(std::countr_zero(bits)) : offset;
+      bits &= bits - 1;
+      int k = keywords.MatchWord(text.data() + at + 1);
+      int first_allowed = at == chain_blank ? chain_first_allowed : 0;
+      bool matched = present && k != KeywordTable::kNone && k >= first_allowed;
+      size_t m = matched ? keywords.EntrySize(k) : 0;
+      keyword_bytes += static_cast<int64_t>(m);
+      commands += matched;
+      matched_first |= matched && at == 0;
+      chain_blank = matched ? at + m - 1 : chain_blank;
+      chain_first_allowed = matched ? k + 1 : chain_first_allowed;
+    };
+    // The text 64 bytes at a time; a word start needs a letter after it, so the last byte of
+    // the text is none.
+    for (size_t offset = 0; offset + 1 < text.size(); offset += 64) {
+      size_t from = text_start + offset;
+      uint64_t bits =
+          BitsFrom(masks_.word_start, from) & ~(BitsFrom(masks_.quote_parity, from) ^ outside);
+      size_t left = text.size() - offset;
+      if (left < 64) bits &= (uint64_t{1} << left) - 1;
+      if constexpr (kWithChecks) {
+        for (uint64_t blanks = bits; blanks != 0; blanks &= blanks - 1)
+          checks_->AtBlank(text, offset + static_cast<size_t>(std::countr_zero(blanks)));
       }
+      while (bits) candidate(bits, offset);
     }
     LineSize size;
     size.commands = commands;
@@ -289,7 +303,8 @@ class ProgramScanner {
                  (matched_first ? 0 : 1);
     Add(size);
     if constexpr (kWithChecks)
-      checks_->EndLine(!line.empty() && (QuotesOddBefore(start) != masks_.Bit(masks_.quote_parity, end - 1)));
+      checks_->EndLine(!line.empty() &&
+                       (QuotesOddBefore(start) != masks_.Bit(masks_.quote_parity, end - 1)));
   }
 
   basic::ProgramChecks* checks_;

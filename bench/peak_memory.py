@@ -13,8 +13,10 @@ import tempfile
 if shutil.which("time") or os.path.exists("/usr/bin/time"):
     with tempfile.NamedTemporaryFile("r") as report:
         subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M"] + sys.argv[1:],
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=False)
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=False)
         print(report.read().strip().splitlines()[-1])
 else:
-    subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=False)
+    subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=False)
     print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, "(upper bound)")

@@ -15,7 +15,7 @@ void TextReader::Open(const std::string& name, Where where) {
 
 void TextReader::Open(HostFile&& file) {
   file_ = std::move(file);
-  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(block_size_);
+  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(block_size_ + kReadAhead);
   next_ = end_ = 0;
   physical_end_ = false;
   whole_file_buffered_ = false;

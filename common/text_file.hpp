@@ -43,6 +43,7 @@ class TextReader {
  public:
   using Where = SourceSite;
   static constexpr size_t kBlockSize = 64 * 1024;  // stays in the cache while it is scanned
+  static constexpr size_t kReadAhead = 64;         // readable bytes after a run of ForEachRun
 
   // block_size: the bytes one read takes (tests give small ones, so that lines lie across
   // the blocks).
@@ -96,6 +97,7 @@ class TextReader {
   // Ctrl-Z (ctrl_z_after true) or the end of the buffer; on_run returns how many of them it
   // took, whole lines only, each with its CR and the LF right after it. A line whose CR is the
   // last of the bytes is whole only with ctrl_z_after (an LF may follow in the next block).
+  // The kReadAhead bytes after the run can be read too (what they hold is no part of it).
   // The lines on_run leaves (those that lie across two blocks) go to on_line as ForEachLine
   // gives them.
   template <typename OnRun, typename OnLine>
@@ -105,9 +107,9 @@ class TextReader {
       bool ctrl_z_after = first_ctrl_z_ < end_;
       size_t limit = ctrl_z_after ? first_ctrl_z_ : end_;
       if (limit > next_) {
-        next_ += on_run(std::string_view(reinterpret_cast<const char*>(buffer_.get()) + next_,
-                                         limit - next_),
-                        ctrl_z_after);
+        next_ += on_run(
+            std::string_view(reinterpret_cast<const char*>(buffer_.get()) + next_, limit - next_),
+            ctrl_z_after);
       }
       if (AtEnd(where)) break;
       size_t full_length = 0;
