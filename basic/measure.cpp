@@ -1,10 +1,15 @@
 // The size scan, fast: it must give exactly what the literal rule gives (every one of the
 // 125 table entries tried at every position of the line, one byte at a time), which is kept
 // in tests/reference_rules.hpp; the unit tests and the fuzz target fuzz_text_measure compare
-// the two on random and fuzzed lines. Only blank and double-quote positions can change the
-// result: a keyword entry starts with a blank, and a quote switches between the parts of the
-// line where keywords count and where they do not. Every other byte costs one byte whatever
-// it is, so the scan jumps from one blank or quote to the next.
+// them. Only blank and double-quote positions can change the result: a keyword entry starts
+// with a blank, and a quote switches between the parts of the line where keywords count and
+// where they do not. Every other byte costs one byte whatever it is.
+//
+// Two scans use that. The block scan walks the lines of a whole reader block from its bit
+// masks (line_masks.hpp): only the word starts outside quotes are looked at. The line scan
+// measures one line at a time, jumping from one blank or quote to the next; it takes the
+// lines the block scan leaves (across two blocks, ended by a Ctrl-Z, longer than 255 bytes)
+// and is the judge the tests hold the block scan against.
 #include "basic/measure.hpp"
 
 #include <algorithm>
