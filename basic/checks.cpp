@@ -162,7 +162,7 @@ LeadingDigits LeadingDigitsOf8(const char* bytes) {
   uint64_t others =
       (((offset & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | offset) & 0x8080808080808080ull;
   size_t count = static_cast<size_t>(std::countr_zero(others)) / 8;
-  if (count == 0 || count > 8) return {count, 0};
+  if (count == 0) return {0, 0};  // no digit: nothing to shift into place
   // The digits to the top bytes, zeros before them; then pairs, fours and eights summed.
   uint64_t v = (offset & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
   v = (v * 2561) >> 8;

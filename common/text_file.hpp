@@ -99,7 +99,7 @@ class TextReader {
   // last of the bytes is whole only with ctrl_z_after (an LF may follow in the next block).
   // The kReadAhead bytes after the run can be read too (what they hold is no part of it).
   // The lines on_run leaves (those that lie across two blocks) go to on_line as ForEachLine
-  // gives them.
+  // gives them. Blocks while it reads the file; a read that fails throws as ReadLine does.
   template <typename OnRun, typename OnLine>
   void ForEachRun(std::string& scratch, OnRun&& on_run, OnLine&& on_line,
                   Where where = Where::current()) {
