@@ -12,6 +12,15 @@ namespace pc::kolvar {
 inline constexpr int kKeywordCount = 125;
 inline constexpr size_t kLongestKeyword = 8;  // GLCURSOR and AUTOGOTO, blanks not counted
 
+// How many of the eight bytes of chunk (little-endian) come before the first blank: 0 to 7,
+// or 8 when none is a blank.
+inline size_t BytesBeforeBlank(uint64_t chunk) {
+  uint64_t blanks = chunk ^ 0x2020202020202020ull;
+  // A false mark stands only above a true one: the lowest is exact.
+  blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
+  return static_cast<size_t>(std::countr_zero(blanks)) / 8;
+}
+
 class KeywordTable {
  public:
   static constexpr int kNone = kKeywordCount;  // what the look-ups give for no entry
@@ -38,11 +47,9 @@ class KeywordTable {
   int MatchWord(const char* word) const {
     uint64_t chunk;
     std::memcpy(&chunk, word, 8);
-    uint64_t blanks = chunk ^ 0x2020202020202020ull;
-    blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
-    // The first blank among the eight ends the word (the lowest mark is exact); without one,
-    // the ninth byte must be a blank for a word of eight.
-    size_t length = static_cast<size_t>(std::countr_zero(blanks)) / 8;
+    // The first blank among the eight ends the word; without one, the ninth byte must be a
+    // blank for a word of eight.
+    size_t length = BytesBeforeBlank(chunk);
     length += length == 8 && word[8] != ' ';
     size_t kept = length < 8 ? length : 8;
     return Lookup(chunk & (~uint64_t{0} >> (64 - 8 * kept)), length);

@@ -121,10 +121,7 @@ inline std::string_view NumberTextOf(std::string_view line) {
     // The first blank among the first eight characters, all eight looked at together.
     uint64_t chunk;
     std::memcpy(&chunk, line.data(), 8);
-    uint64_t blanks = chunk ^ 0x2020202020202020ull;
-    blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
-    size_t first = blanks ? static_cast<size_t>(std::countr_zero(blanks)) / 8 : 8;
-    return line.substr(0, std::min(first, limit));
+    return line.substr(0, std::min(BytesBeforeBlank(chunk), limit));
   }
   size_t length = 0;
   while (length < limit && line[length] != ' ') ++length;

@@ -128,16 +128,9 @@ size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {
     if (done > 0) CheckStop();
-    ssize_t got = ::read(Fd(handle_), bytes + done, count - done);
-    if (got < 0) {
-      if (errno == EINTR) {
-        CheckStop();
-        continue;
-      }
-      ThrowIoError(errno, where);
-    }
+    size_t got = ReadOnce(bytes + done, count - done, where);
     if (got == 0) break;
-    done += static_cast<size_t>(got);
+    done += got;
   }
   return done;
 }
