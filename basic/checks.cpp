@@ -82,6 +82,28 @@ bool HasSpecialBytes(std::string_view line) {
   return (found | special(last)) != 0;
 }
 
+// The letters at the start of eight bytes (all readable), at most limit of them, and whether
+// one of those is in lower case, all eight looked at together.
+struct Letters {
+  size_t count;
+  bool lower;
+};
+Letters LettersOf8(const char* bytes, size_t limit) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  uint64_t x;
+  std::memcpy(&x, bytes, 8);
+  // Bytes of 128 and above are no letters; below, adding never carries into the next byte.
+  uint64_t ascii = ~x & kHighs;
+  uint64_t low = x & kLow7;
+  uint64_t folded = low | 0x20 * kOnes;  // capitals as lower case
+  uint64_t letter = (folded + (128 - 'a') * kOnes) & ~(folded + (127 - 'z') * kOnes) & ascii;
+  uint64_t lower = (low + (128 - 'a') * kOnes) & ~(low + (127 - 'z') * kOnes) & ascii;
+  size_t count = std::min(static_cast<size_t>(std::countr_zero(~letter & kHighs)) / 8, limit);
+  uint64_t within = count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+  return {count, (lower & within) != 0};
+}
+
 // Characters of a line as a user counts them: UTF-8 characters one each (so does a byte that
 // is no part of one).
 size_t CharacterCount(std::string_view line) {
@@ -106,6 +128,9 @@ std::string Shown(std::string_view bytes, bool high_bytes_as_they_are) {
 }
 
 struct ProgramChecks::State {
+  // One bit a line number that this file has defined, which the check of every line reads;
+  // first_line_of is read only for a note.
+  std::vector<uint64_t> defined_bits = std::vector<uint64_t>((kLineNumbers + 63) / 64);
   std::vector<uint32_t> first_line_of = std::vector<uint32_t>(kLineNumbers);
   std::vector<uint32_t> first_reference_of = std::vector<uint32_t>(kLineNumbers);
   std::vector<uint32_t> reference_order_of = std::vector<uint32_t>(kLineNumbers);
@@ -143,7 +168,10 @@ struct ProgramChecks::State {
     list.Add(file_line, order, make_text);
   }
 
-  void CheckNumber(std::string_view line);
+  // The checks of BeginLine; inline in the loop of CheckLines.
+  [[gnu::always_inline]] inline void BeginLine(std::string_view line, size_t full_length,
+                                               bool may_hold_special);
+  [[gnu::always_inline]] inline void CheckNumber(std::string_view line);
   void CheckBytes(std::string_view line, size_t full_length, bool special_bytes);
   void CheckJump(std::string_view text, size_t at, size_t jump);
 };
@@ -171,7 +199,7 @@ LeadingDigits LeadingDigitsOf8(const char* bytes) {
   return {count, static_cast<uint32_t>(v)};
 }
 
-void ProgramChecks::State::CheckNumber(std::string_view line) {
+inline void ProgramChecks::State::CheckNumber(std::string_view line) {
   size_t digits = 0;
   int value = 0;
   LeadingDigits leading = line.size() >= 8 ? LeadingDigitsOf8(line.data()) : LeadingDigits{0, 0};
@@ -198,14 +226,18 @@ void ProgramChecks::State::CheckNumber(std::string_view line) {
     Add(general, [&] { return std::string("the PC-1360 takes line numbers 1 to 65279"); });
     return;
   }
-  uint32_t& first = first_line_of[static_cast<size_t>(number)];
-  if (first != 0) {
+  const auto n = static_cast<size_t>(number);
+  uint64_t& defined_word = defined_bits[n / 64];
+  const uint64_t bit = uint64_t{1} << (n % 64);
+  if (defined_word & bit) {
     AddPlain(general, [&] {
       return std::string("line " + std::string(number_text) + " again (first at " +
-                         std::to_string(first) + "): typed, the second replaces the first");
+                         std::to_string(first_line_of[n]) +
+                         "): typed, the second replaces the first");
     });
   } else {
-    first = static_cast<uint32_t>(file_line);
+    defined_word |= bit;
+    first_line_of[n] = static_cast<uint32_t>(file_line);
     defined.push_back(static_cast<uint16_t>(number));
     if (previous_number > number)
       AddPlain(general, [&] {
@@ -327,7 +359,10 @@ void ProgramChecks::SetCharacterNotes(bool on) {
 
 void ProgramChecks::StartFile() {
   State& s = *state_;
-  for (uint16_t number : s.defined) s.first_line_of[number] = 0;
+  for (uint16_t number : s.defined) {
+    s.first_line_of[number] = 0;
+    s.defined_bits[number / 64] = 0;
+  }
   for (uint16_t target : s.referenced) s.first_reference_of[target] = 0;
   s.defined.clear();
   s.referenced.clear();
@@ -343,30 +378,55 @@ void ProgramChecks::BeginLine(std::string_view line, size_t full_length) {
   BeginLine(line, full_length, HasSpecialBytes(line));
 }
 
-void ProgramChecks::BeginLine(std::string_view line, size_t full_length, bool may_hold_special) {
-  State& s = *state_;
-  ++s.file_line;
-  s.after_rem = false;
-  if (s.file_line == 1 && line.starts_with(kByteOrderMark)) {
-    s.number = -1;
-    s.AddPlain(s.general, [&] {
+inline void ProgramChecks::State::BeginLine(std::string_view line, size_t full_length,
+                                            bool may_hold_special) {
+  ++file_line;
+  after_rem = false;
+  if (file_line == 1 && line.starts_with(kByteOrderMark)) {
+    number = -1;
+    AddPlain(general, [&] {
       return std::string("the file starts with a byte order mark (" + Shown(kByteOrderMark) + ")");
     });
     line.remove_prefix(kByteOrderMark.size());
     full_length -= kByteOrderMark.size();
   }
-  s.CheckNumber(line);
+  CheckNumber(line);
   // Most lines are short and plain: nothing more to look at.
   if (may_hold_special || line.size() > kEditableLine)
-    s.CheckBytes(line, full_length, may_hold_special);
+    CheckBytes(line, full_length, may_hold_special);
 }
 
-void ProgramChecks::WordAfterBlank(std::string_view text, size_t at) {
+void ProgramChecks::BeginLine(std::string_view line, size_t full_length, bool may_hold_special) {
+  state_->BeginLine(line, full_length, may_hold_special);
+}
+
+void ProgramChecks::CheckLines(const LineFacts* lines, size_t count, const uint64_t* word_bits) {
+  for (size_t i = 0; i < count; ++i) {
+    const LineFacts& facts = lines[i];
+    std::string_view line(facts.data, facts.length);
+    state_->BeginLine(line, facts.length, facts.may_hold_special);
+    std::string_view text = line.substr(facts.text_start);
+    const uint64_t* words = word_bits + facts.first_words;
+    for (size_t offset = 0; offset + 1 < text.size(); offset += 64, ++words)
+      for (uint64_t bits = *words; bits != 0; bits &= bits - 1)
+        AtBlank(text, offset + static_cast<size_t>(std::countr_zero(bits)), true);
+    EndLine(facts.quotes_open);
+  }
+}
+
+void ProgramChecks::WordAfterBlank(std::string_view text, size_t at, bool readable_past_text) {
   State& s = *state_;
   if (s.after_rem) return;  // a remark's words are no statement's
   size_t end = at;
   bool lower = false;
-  while (end < text.size() && IsLetter(text[end])) lower |= !IsUpper(text[end++]);
+  if (readable_past_text) {
+    // The first eight bytes at once, cut at the text's end.
+    Letters letters = LettersOf8(text.data() + at, text.size() - at);
+    end += letters.count;
+    lower = letters.lower;
+  }
+  if (!readable_past_text || end - at == 8)
+    while (end < text.size() && IsLetter(text[end])) lower |= !IsUpper(text[end++]);
   std::string_view word = text.substr(at, end - at);
   if (lower) {
     // A keyword of the table in another case, where the size rule looks for one: between

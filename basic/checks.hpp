@@ -15,6 +15,16 @@ namespace pc::basic {
 
 inline constexpr size_t kNotesShown = 20;  // per file; then one line says how many more
 
+// What the block scan knows of one line of up to 255 bytes, for ProgramChecks::CheckLines.
+struct LineFacts {
+  const char* data;       // the line, without its CR
+  uint32_t length;        // in bytes, at most 255
+  uint32_t text_start;    // the length of its line-number text, which the text follows
+  uint32_t first_words;   // where its entries start in the word bits given with it
+  bool may_hold_special;  // false: it holds no byte below 32, 127, 128 and above, or "["
+  bool quotes_open;       // its last double quote is not closed
+};
+
 class ProgramChecks {
  public:
   ProgramChecks();
@@ -34,7 +44,9 @@ class ProgramChecks {
   // Never blocks. From the size scan, at a blank outside quotes that the size rule looks at:
   // text[blank] is that blank. Jumps, REM and keywords in another case are seen here; the
   // words that can be none of them are passed over here, without a call.
-  void AtBlank(std::string_view text, size_t blank) {
+  // readable_past_text: eight bytes past the text's end can be read (what they hold is no
+  // part of it).
+  void AtBlank(std::string_view text, size_t blank, bool readable_past_text = false) {
     size_t at = blank + 1;
     if (at >= text.size()) return;
     char first = text[at];
@@ -48,8 +60,14 @@ class ProgramChecks {
     } else if (!(first >= 'a' && first <= 'z') && !(first >= 'A' && first <= 'Z')) {
       return;
     }
-    WordAfterBlank(text, at);
+    WordAfterBlank(text, at, readable_past_text);
   }
+
+  // Never blocks. Lines in file order, each as BeginLine, AtBlank and EndLine would take it
+  // (the whole line read): word_bits[first_words + j] marks, at bit i, a blank at text offset
+  // 64 j + i outside quotes that AtBlank is to see; a text of n bytes has (n - 2) / 64 + 1
+  // entries when n is 2 or more, none otherwise. Eight bytes past each line can be read.
+  void CheckLines(const LineFacts* lines, size_t count, const uint64_t* word_bits);
 
   // Never blocks. The notes of the file, in its order, each "NAME:LINE: ..." with the file's
   // line counted from 1; at most kNotesShown, then "NAME: N more notes".
@@ -69,7 +87,7 @@ class ProgramChecks {
 
  private:
   void QuoteNotClosed();
-  void WordAfterBlank(std::string_view text, size_t at);
+  void WordAfterBlank(std::string_view text, size_t at, bool readable_past_text);
 
   struct State;
   std::unique_ptr<State> state_;

@@ -37,7 +37,10 @@ class KeywordTable {
   // in which no two keywords meet, then one comparison.
   int Lookup(uint64_t key, size_t length) const {
     int k = slot_entry_[SlotOf(key)];
-    return entry_key_[k] == key && entry_length_[k] == length ? k : kNone;
+    // Arithmetic, not a condition: the compiler would make a branch of it, which the words of
+    // a program make hard to predict.
+    int found = (entry_key_[k] == key) & (entry_length_[k] == length);
+    return k ^ ((k ^ kNone) & (found - 1));
   }
 
   // The entry that stands at word - 1 (a blank, with a letter at word[0]) and ends at the

@@ -15,9 +15,11 @@
 namespace pc::kolvar {
 namespace {
 
-// The five kinds of byte of one 64-byte window, one bit a byte.
+// The kinds of byte of one 64-byte window, one bit a byte.
 struct Window {
-  uint64_t line_end, blank, quote, letter, special;
+  uint64_t line_end, line_feed, blank, quote, letter, special;
+  uint64_t lower;     // a to z
+  uint64_t g_t_or_r;  // G, T or R: the capitals that start the words the checks look at
 };
 
 // Eight bytes at a time: each test leaves the high bit of exactly the bytes it finds, which
@@ -45,14 +47,19 @@ inline Window PortableWindow(const uint8_t* bytes) {
     uint64_t high = x & kHighs;
     uint64_t folded = (x | Repeated(0x20)) & kLow7;  // upper case letters as lower case
     uint64_t letter = ((folded + Repeated(128 - 'a')) & ~(folded + Repeated(127 - 'z'))) & kHighs;
+    uint64_t lower = ((low + Repeated(128 - 'a')) & ~(low + Repeated(127 - 'z'))) & kHighs;
     uint64_t below_32 = ~(low + Repeated(128 - 32)) & kHighs;
     int shift = 8 * part;
     window.line_end |= GatherHighBits(BytesEqual(x, '\r')) << shift;
+    window.line_feed |= GatherHighBits(BytesEqual(x, '\n')) << shift;
     window.blank |= GatherHighBits(BytesEqual(x, ' ')) << shift;
     window.quote |= GatherHighBits(BytesEqual(x, '"')) << shift;
     window.letter |= GatherHighBits(letter & ~high) << shift;
     window.special |= GatherHighBits(high | below_32 | BytesEqual(x, 127) | BytesEqual(x, '['))
                       << shift;
+    window.lower |= GatherHighBits(lower & ~high) << shift;
+    window.g_t_or_r |= GatherHighBits(BytesEqual(x, 'G') | BytesEqual(x, 'T') | BytesEqual(x, 'R'))
+                       << shift;
   }
   return window;
 }
@@ -74,11 +81,21 @@ inline Window Sse2Window(const uint8_t* bytes) {
   const __m128i del = _mm_set1_epi8(127), bracket = _mm_set1_epi8('[');
   Window window;
   window.line_end = each([&](__m128i x) { return _mm_cmpeq_epi8(x, cr); });
+  window.line_feed = each([&](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')); });
   window.blank = each([&](__m128i x) { return _mm_cmpeq_epi8(x, blank); });
   window.quote = each([&](__m128i x) { return _mm_cmpeq_epi8(x, quote); });
   window.letter = each([&](__m128i x) {
     __m128i offset = _mm_sub_epi8(_mm_or_si128(x, case_bit), a);
     return _mm_cmpeq_epi8(_mm_min_epu8(offset, z_a), offset);
+  });
+  window.lower = each([&](__m128i x) {
+    __m128i offset = _mm_sub_epi8(x, a);
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, z_a), offset);
+  });
+  window.g_t_or_r = each([&](__m128i x) {
+    return _mm_or_si128(
+        _mm_cmpeq_epi8(x, _mm_set1_epi8('G')),
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('T')), _mm_cmpeq_epi8(x, _mm_set1_epi8('R'))));
   });
   // Signed, bytes of 128 and above are below 32 too.
   window.special = each([&](__m128i x) {
@@ -95,10 +112,17 @@ PC_AVX2 inline uint64_t Avx2Marks(__m256i low, __m256i high) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
-PC_AVX2 inline __m256i Avx2Letters(__m256i x) {
-  __m256i offset =
-      _mm256_sub_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+PC_AVX2 inline __m256i Avx2Lower(__m256i x) {
+  __m256i offset = _mm256_sub_epi8(x, _mm256_set1_epi8('a'));
   return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(25)), offset);
+}
+PC_AVX2 inline __m256i Avx2Letters(__m256i x) {
+  return Avx2Lower(_mm256_or_si256(x, _mm256_set1_epi8(0x20)));
+}
+PC_AVX2 inline __m256i Avx2GTOrR(__m256i x) {
+  return _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('G')),
+                         _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('T')),
+                                         _mm256_cmpeq_epi8(x, _mm256_set1_epi8('R'))));
 }
 // Signed, bytes of 128 and above are below 32 too.
 PC_AVX2 inline __m256i Avx2Special(__m256i x) {
@@ -113,10 +137,14 @@ PC_AVX2 inline Window Avx2Window(const uint8_t* bytes) {
   const __m256i quote = _mm256_set1_epi8('"');
   Window window;
   window.line_end = Avx2Marks(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
+  const __m256i lf = _mm256_set1_epi8('\n');
+  window.line_feed = Avx2Marks(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
   window.blank = Avx2Marks(_mm256_cmpeq_epi8(low, blank), _mm256_cmpeq_epi8(high, blank));
   window.quote = Avx2Marks(_mm256_cmpeq_epi8(low, quote), _mm256_cmpeq_epi8(high, quote));
   window.letter = Avx2Marks(Avx2Letters(low), Avx2Letters(high));
   window.special = Avx2Marks(Avx2Special(low), Avx2Special(high));
+  window.lower = Avx2Marks(Avx2Lower(low), Avx2Lower(high));
+  window.g_t_or_r = Avx2Marks(Avx2GTOrR(low), Avx2GTOrR(high));
   return window;
 }
 #endif
@@ -133,13 +161,27 @@ inline uint64_t PrefixParity(uint64_t x) {
 }
 
 // The masks of a run from the windows of one kernel: the quote parity carries on from word to
-// word, and a word start needs the first byte of the next window.
+// word, and a word start needs the first byte of the next window (the checks' word start the
+// first two).
 template <Window (*kWindow)(const uint8_t*)>
 [[gnu::always_inline]] inline void FillMasks(const char* data, size_t size, RunMasks& masks) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);
   size_t words = (size + 63) / 64;
-  uint64_t parity = 0;  // all ones after an odd number of quotes
-  uint64_t blank = 0, letter = 0;
+  uint64_t parity = 0;     // all ones after an odd number of quotes
+  uint64_t cr_before = 0;  // 1 when the last byte of the window before is a CR
+  uint64_t blank = 0, letter = 0, lower = 0, g_t_or_r = 0;
+  // The word starts of word w - 1, once the first bytes of window w are known.
+  auto finish_word = [&](size_t w, const Window& next) {
+    uint64_t word_start = blank & ((letter >> 1) | (next.letter << 63));
+    masks.word_start[w] = word_start;
+    uint64_t first = (lower | g_t_or_r) >> 1 | (next.lower | next.g_t_or_r) << 63;
+    uint64_t next_lower = next.lower;
+    uint64_t second = lower >> 2 | next_lower << 62;
+    masks.check_word[w] = word_start & (first | second);
+    uint64_t upper = letter & ~lower, next_upper = next.letter & ~next.lower;
+    masks.keyword_start[w] =
+        blank & (upper >> 1 | next_upper << 63) & (upper >> 2 | next_upper << 62);
+  };
   for (size_t w = 0; w < words; ++w) {
     Window window;
     uint64_t used = ~uint64_t{0};  // the bits that stand for bytes of the run
@@ -155,15 +197,20 @@ template <Window (*kWindow)(const uint8_t*)>
       window.special &= used;
     }
     masks.line_end[w] = window.line_end;
-    masks.special[w] = window.special;
+    // The CRs and the LFs after them end lines: they are no line's bytes.
+    uint64_t after_cr = window.line_end << 1 | cr_before;
+    cr_before = window.line_end >> 63;
+    masks.special[w] = window.special & ~window.line_end & ~(window.line_feed & after_cr);
     uint64_t quotes = PrefixParity(window.quote) ^ parity;
     parity = 0 - (quotes >> 63);
     masks.quote_parity[w] = quotes & used;
-    if (w > 0) masks.word_start[w - 1] = blank & ((letter >> 1) | (window.letter << 63));
+    if (w > 0) finish_word(w - 1, window);
     blank = window.blank;
     letter = window.letter;
+    lower = window.lower;
+    g_t_or_r = window.g_t_or_r;
   }
-  if (words > 0) masks.word_start[words - 1] = blank & (letter >> 1);
+  if (words > 0) finish_word(words - 1, Window{});
   masks.words = words;
 }
 
@@ -227,6 +274,8 @@ void ComputeRunMasks(MaskKernel kernel, const char* data, size_t size, RunMasks&
     masks.line_end.resize(words);
     masks.quote_parity.resize(words);
     masks.word_start.resize(words);
+    masks.check_word.resize(words);
+    masks.keyword_start.resize(words);
     masks.special.resize(words);
   }
   switch (kernel) {

@@ -25,12 +25,17 @@ MaskKernel BestKernel();
 const char* KernelName(MaskKernel kernel);
 
 struct RunMasks {
-  std::vector<uint64_t> line_end;      // a CR
-  std::vector<uint64_t> quote_parity;  // odd number of double quotes from the run's start up to
-                                       // and including this byte
-  std::vector<uint64_t> word_start;    // a blank followed by a letter (A-Z, a-z)
-  std::vector<uint64_t> special;       // a byte below 32, 127, 128 and above, or "["
-  size_t words = 0;                    // words in use, for bytes 0 to size - 1
+  std::vector<uint64_t> line_end;       // a CR
+  std::vector<uint64_t> quote_parity;   // odd number of double quotes from the run's start up to
+                                        // and including this byte
+  std::vector<uint64_t> word_start;     // a blank followed by a letter (A-Z, a-z)
+  std::vector<uint64_t> check_word;     // a word start whose word may interest the checks: its
+                                        // first letter is a-z, G, T or R, or its second a-z
+  std::vector<uint64_t> keyword_start;  // a blank followed by two capitals (A-Z), as every
+                                        // keyword starts
+  std::vector<uint64_t> special;        // a byte below 32 (but a CR, and a LF after a CR:
+                                        // they end a line), 127, 128 and above, or "["
+  size_t words = 0;                     // words in use, for bytes 0 to size - 1
 
   bool Bit(const std::vector<uint64_t>& mask, size_t byte) const {
     return (mask[byte / 64] >> (byte % 64)) & 1;

@@ -23,19 +23,30 @@ using testing::WriteFile;
 RunMasks PlainMasks(const std::string& bytes) {
   RunMasks masks;
   size_t words = (bytes.size() + 63) / 64;
-  for (auto* mask : {&masks.line_end, &masks.quote_parity, &masks.word_start, &masks.special})
+  for (auto* mask : {&masks.line_end, &masks.quote_parity, &masks.word_start, &masks.check_word,
+                     &masks.keyword_start, &masks.special})
     mask->assign(words, 0);
   bool odd = false;
   auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  auto is_lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto code = static_cast<uint8_t>(bytes[i]);
     uint64_t bit = uint64_t{1} << (i % 64);
     odd ^= code == '"';
     if (code == '\r') masks.line_end[i / 64] |= bit;
     if (odd) masks.quote_parity[i / 64] |= bit;
-    if (code == ' ' && i + 1 < bytes.size() && is_letter(bytes[i + 1]))
+    if (code == ' ' && i + 1 < bytes.size() && is_letter(bytes[i + 1])) {
       masks.word_start[i / 64] |= bit;
-    if (code < 32 || code >= 127 || code == '[') masks.special[i / 64] |= bit;
+      char first = bytes[i + 1];
+      bool second_lower = i + 2 < bytes.size() && is_lower(bytes[i + 2]);
+      if (is_lower(first) || first == 'G' || first == 'T' || first == 'R' || second_lower)
+        masks.check_word[i / 64] |= bit;
+      if (is_upper(first) && i + 2 < bytes.size() && is_upper(bytes[i + 2]))
+        masks.keyword_start[i / 64] |= bit;
+    }
+    bool line_end = code == '\r' || (code == '\n' && i > 0 && bytes[i - 1] == '\r');
+    if ((code < 32 && !line_end) || code >= 127 || code == '[') masks.special[i / 64] |= bit;
   }
   masks.words = words;
   return masks;
@@ -44,7 +55,7 @@ RunMasks PlainMasks(const std::string& bytes) {
 TEST(RunMasks, EveryKernelGivesTheBitsOfTheDefinitions) {
   // Every byte value, at every offset of a word, and runs that end inside a word.
   std::mt19937 random(1360);
-  const std::string often = " \"\r\nAZaz@[`{\x7F\x80\xFF";
+  const std::string often = " \"\r\nAZazGTR@[`{\x7F\x80\xFF";
   for (int round = 0; round < 300; ++round) {
     std::string bytes(random() % 300, '\0');
     for (char& c : bytes)
@@ -59,6 +70,8 @@ TEST(RunMasks, EveryKernelGivesTheBitsOfTheDefinitions) {
         ASSERT_EQ(got.line_end[w], want.line_end[w]) << KernelName(kernel) << " word " << w;
         ASSERT_EQ(got.quote_parity[w], want.quote_parity[w]) << KernelName(kernel);
         ASSERT_EQ(got.word_start[w], want.word_start[w]) << KernelName(kernel);
+        ASSERT_EQ(got.check_word[w], want.check_word[w]) << KernelName(kernel);
+        ASSERT_EQ(got.keyword_start[w], want.keyword_start[w]) << KernelName(kernel);
         ASSERT_EQ(got.special[w], want.special[w]) << KernelName(kernel);
       }
     }

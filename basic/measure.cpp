@@ -162,9 +162,15 @@ class ProgramScanner {
   }
 
   // The whole lines at the start of bytes, from their masks; returns how many bytes they took.
+  // Two passes: the lines one after the other (their numbers, their checks, and which word
+  // starts lie outside quotes), then the keywords at all those word starts in one go.
   size_t Run(std::string_view bytes, bool ctrl_z_after) {
     ComputeRunMasks(kernel_, bytes.data(), bytes.size(), masks_);
-    return checks_ ? WalkLines<true>(bytes, ctrl_z_after) : WalkLines<false>(bytes, ctrl_z_after);
+    PrepareRun();
+    size_t taken =
+        checks_ ? WalkLines<true>(bytes, ctrl_z_after) : WalkLines<false>(bytes, ctrl_z_after);
+    CountKeywords(bytes.data(), taken);
+    return taken;
   }
 
   ProgramScan Finish() {
@@ -175,17 +181,8 @@ class ProgramScanner {
  private:
   void CountLine(std::string_view number) {
     if (scan_.numbers.line_count == 0) scan_.numbers.first.assign(number);
-    // At most seven characters: two overlapping four-byte copies cover every length from 4.
-    size_t n = number.size();
-    if (n >= 4) {
-      std::memcpy(last_, number.data(), 4);
-      std::memcpy(last_ + n - 4, number.data() + n - 4, 4);
-    } else if (n > 0) {
-      last_[0] = number[0];
-      last_[n / 2] = number[n / 2];
-      last_[n - 1] = number[n - 1];
-    }
-    last_length_ = n;
+    std::memcpy(last_, number.data(), number.size());
+    last_length_ = number.size();
     ++scan_.numbers.line_count;
   }
 
@@ -194,17 +191,8 @@ class ProgramScanner {
     scan_.size.command_count += size.commands;
   }
 
-  // The first CR at or after byte from, or size when there is none.
-  size_t NextLineEnd(size_t from, size_t size) const {
-    if (from >= size) return size;
-    size_t w = from / 64;
-    uint64_t bits = masks_.line_end[w] & (~uint64_t{0} << (from % 64));
-    while (bits == 0) {
-      if (++w >= masks_.words) return size;
-      bits = masks_.line_end[w];
-    }
-    return 64 * w + static_cast<size_t>(std::countr_zero(bits));
-  }
+  // The bits 0 to n - 1 (n up to 64).
+  static uint64_t LowBits(size_t n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
 
   // 64 bits of a mask from byte from on (bit 0 stands for byte from).
   static uint64_t BitsFrom(const std::vector<uint64_t>& mask, size_t from) {
@@ -220,6 +208,7 @@ class ProgramScanner {
   // Whether a mask has a bit for a byte from begin up to, not including, end.
   static bool AnyBit(const std::vector<uint64_t>& mask, size_t begin, size_t end) {
     if (begin >= end) return false;
+    if (end - begin <= 64) return (BitsFrom(mask, begin) & LowBits(end - begin)) != 0;
     size_t first = begin / 64, last = (end - 1) / 64;
     uint64_t bits = mask[first] & (~uint64_t{0} << (begin % 64));
     for (size_t w = first + 1; w <= last; ++w) {
@@ -229,91 +218,203 @@ class ProgramScanner {
     return (bits & (~uint64_t{0} >> (63 - (end - 1) % 64))) != 0;
   }
 
+  // The positions of the set bits of mask's first words words, in order, into out; returns
+  // how many. out needs room for 64 per word and 8 more: a few are written past the count.
+  static size_t BitPositions(const std::vector<uint64_t>& mask, size_t words, uint32_t* out) {
+    size_t count = 0;
+    for (size_t w = 0; w < words; ++w) {
+      uint64_t bits = mask[w];
+      const auto base = static_cast<uint32_t>(64 * w);
+      // Four whatever the word holds, which is most often enough, then any more.
+      for (size_t i = 0; i < 4; ++i) {
+        out[count] = base + static_cast<uint32_t>(std::countr_zero(bits));
+        count += bits != 0;
+        bits &= bits - 1;
+      }
+      for (; bits != 0; bits &= bits - 1)
+        out[count++] = base + static_cast<uint32_t>(std::countr_zero(bits));
+    }
+    return count;
+  }
+
+  // Room for a run of size bytes, and the masks of word starts outside quotes as they are
+  // for lines that start outside quotes, as nearly all do (WalkLines mends the others).
+  void PrepareRun() {
+    const size_t words = masks_.words;
+    if (keyword_bits_.size() < words + 2) {
+      keyword_bits_.resize(words + 2);
+      check_bits_.resize(words + 2);
+      text_starts_.resize(words + 2);
+      positions_.resize(64 * (words + 2) + 8);
+    }
+    uint64_t special = 0, odd_at_line_end = 0;
+    for (size_t w = 0; w < words; ++w) {
+      keyword_bits_[w] = masks_.keyword_start[w] & ~masks_.quote_parity[w];
+      check_bits_[w] = masks_.check_word[w] & ~masks_.quote_parity[w];
+      special |= masks_.special[w];
+      odd_at_line_end |= masks_.line_end[w] & masks_.quote_parity[w];
+    }
+    std::fill_n(text_starts_.begin(), words + 2, 0);
+    run_has_special_ = special != 0;
+    // No CR after an odd number of quotes: every line starts outside quotes and closes them.
+    run_lines_even_ = odd_at_line_end == 0;
+  }
+
+  // Sets the bits of mask for the bytes from up to, not including, to to those of value(w)
+  // (w a word of the masks).
+  template <typename Value>
+  static void ReplaceBits(std::vector<uint64_t>& mask, size_t from, size_t to, Value&& value) {
+    if (from >= to) return;
+    for (size_t w = from / 64; 64 * w < to; ++w) {
+      uint64_t range = ~uint64_t{0};
+      if (w == from / 64) range &= ~uint64_t{0} << (from % 64);
+      if (w == (to - 1) / 64) range &= ~uint64_t{0} >> (63 - (to - 1) % 64);
+      mask[w] = (mask[w] & ~range) | (value(w) & range);
+    }
+  }
+
+  // The lines gathered for the checks, checked; before any line is checked on its own.
+  void CheckGatheredLines() {
+    if (checks_ && facts_count_ > 0)
+      checks_->CheckLines(facts_.data(), facts_count_, check_words_.data());
+    facts_count_ = 0;
+    check_words_count_ = 0;
+  }
+
   template <bool kWithChecks>
   size_t WalkLines(std::string_view bytes, bool ctrl_z_after) {
     const size_t size = bytes.size();
+    const size_t lines = BitPositions(masks_.line_end, masks_.words, positions_.data());
+    if constexpr (kWithChecks) {
+      if (facts_.size() < lines) {
+        facts_.resize(lines);
+        check_words_.resize(4 * lines);  // a line of 255 bytes has at most 4
+      }
+    }
     size_t start = 0;
-    for (;;) {
-      size_t end = NextLineEnd(start, size);
+    int64_t line_bytes = 0;
+    for (size_t i = 0; i < lines; ++i) {
+      size_t end = positions_[i];
       // A CR at the very end may have its LF in the next block.
-      if (end >= size || (end + 1 == size && !ctrl_z_after)) return start;
-      std::string_view line = bytes.substr(start, end - start);
-      if (line.size() > kTextLineLimit) {
-        Line(line.substr(0, kTextLineLimit), line.size());
+      if (end + 1 == size && !ctrl_z_after) break;
+      if (end - start > kTextLineLimit) {
+        CheckGatheredLines();
+        Line(bytes.substr(start, kTextLineLimit), end - start);
+        ReplaceBits(keyword_bits_, start, end, [](size_t) { return uint64_t{0}; });
       } else {
-        MaskedLine<kWithChecks>(bytes, start, end);
+        line_bytes += MaskedLine<kWithChecks>(bytes.data(), start, end);
       }
       start = end + 1;
       if (start < size && bytes[start] == '\n') ++start;
     }
+    scan_.size.program_size += line_bytes;
+    if constexpr (kWithChecks) CheckGatheredLines();
+    return start;
   }
 
-  // The line from byte start up to its CR at byte end, measured from the masks. Only the word
-  // starts outside quotes (a blank before a letter) can change the size or interest the
-  // checks; every other byte costs one.
+  // The line from byte start up to its CR at byte end, but for its keywords: its number, what
+  // the checks are to see of it, and where its text starts, for CountKeywords. Returns the
+  // line's size without keywords.
   template <bool kWithChecks>
-  void MaskedLine(std::string_view bytes, size_t start, size_t end) {
-    std::string_view line = bytes.substr(start, end - start);
-    if constexpr (kWithChecks)
-      checks_->BeginLine(line, line.size(), AnyBit(masks_.special, start, end));
-    std::string_view number = NumberTextOf(line);
-    CountLine(number);
-    const size_t text_start = start + number.size();
-    std::string_view text = bytes.substr(text_start, end - text_start);
-    const KeywordTable& keywords = Keywords();
-    // Outside quotes, the parity of the quotes up to a byte is that before the text.
-    const uint64_t outside = QuotesOddBefore(text_start) ? ~uint64_t{0} : 0;
-    int64_t keyword_bytes = 0, commands = 0;
-    bool matched_first = false;
-    // After a match, only a later entry may chain on at the keyword's closing blank (its
-    // offset in the text).
-    size_t chain_blank = SIZE_MAX;
-    int chain_first_allowed = 0;
-    // One candidate, the lowest bit of bits (at offset in the text), without a branch on what
-    // the words are: their order is the program's. No bits left: nothing changes.
-    auto candidate = [&](uint64_t& bits, size_t offset) {
-      bool present = bits != 0;
-      size_t at = present ? offset + static_cast<size_t>(std::countr_zero(bits)) : offset;
-      bits &= bits - 1;
-      int k = keywords.MatchWord(text.data() + at + 1);
-      int first_allowed = at == chain_blank ? chain_first_allowed : 0;
-      bool matched = present && k != KeywordTable::kNone && k >= first_allowed;
-      size_t m = matched ? keywords.EntrySize(k) : 0;
-      keyword_bytes += static_cast<int64_t>(m);
-      commands += matched;
-      matched_first |= matched && at == 0;
-      chain_blank = matched ? at + m - 1 : chain_blank;
-      chain_first_allowed = matched ? k + 1 : chain_first_allowed;
-    };
-    // The text 64 bytes at a time; a word start needs a letter after it, so the last byte of
-    // the text is none.
-    for (size_t offset = 0; offset + 1 < text.size(); offset += 64) {
-      size_t from = text_start + offset;
-      uint64_t bits =
-          BitsFrom(masks_.word_start, from) & ~(BitsFrom(masks_.quote_parity, from) ^ outside);
-      size_t left = text.size() - offset;
-      if (left < 64) bits &= (uint64_t{1} << left) - 1;
-      if constexpr (kWithChecks) {
-        for (uint64_t blanks = bits; blanks != 0; blanks &= blanks - 1)
-          checks_->AtBlank(text, offset + static_cast<size_t>(std::countr_zero(blanks)));
-      }
-      while (bits) candidate(bits, offset);
+  int64_t MaskedLine(const char* data, size_t start, size_t end) {
+    const size_t length = end - start;
+    // The number text: the bytes before the first blank, at most 7 (8 bytes can be read).
+    uint64_t head;
+    std::memcpy(&head, data + start, 8);
+    const size_t number_length = std::min({BytesBeforeBlank(head), length, kLineNumberTextLimit});
+    if (scan_.numbers.line_count == 0) scan_.numbers.first.assign(data + start, number_length);
+    std::memcpy(last_, &head, sizeof last_);
+    last_length_ = number_length;
+    ++scan_.numbers.line_count;
+    const size_t text_start = start + number_length;
+    const size_t text_length = length - number_length;
+    text_starts_[text_start / 64] |= uint64_t{1} << (text_start % 64);
+    // Outside quotes, the parity of the quotes up to a byte is that before the text; the masks
+    // of the run take it as even.
+    const bool odd_before_text = QuotesOddBefore(text_start);
+    if (odd_before_text) {
+      ReplaceBits(keyword_bits_, text_start, end,
+                  [&](size_t w) { return masks_.keyword_start[w] & masks_.quote_parity[w]; });
     }
-    LineSize size;
-    size.commands = commands;
-    size.bytes = 4 + 2 * commands + static_cast<int64_t>(text.size()) - keyword_bytes -
-                 (matched_first ? 0 : 1);
-    Add(size);
-    if constexpr (kWithChecks)
-      checks_->EndLine(!line.empty() &&
-                       (QuotesOddBefore(start) != masks_.Bit(masks_.quote_parity, end - 1)));
+    if constexpr (kWithChecks) {
+      basic::LineFacts& facts = facts_[facts_count_++];
+      facts.data = data + start;
+      facts.length = static_cast<uint32_t>(length);
+      facts.text_start = static_cast<uint32_t>(number_length);
+      facts.first_words = static_cast<uint32_t>(check_words_count_);
+      facts.may_hold_special = run_has_special_ && AnyBit(masks_.special, start, end);
+      facts.quotes_open = !run_lines_even_ && length > 0 &&
+                          QuotesOddBefore(start) != masks_.Bit(masks_.quote_parity, end - 1);
+      // The text 64 bytes at a time; a word start needs a letter after it, so the last byte
+      // of the text is none.
+      for (size_t offset = 0; offset + 1 < text_length; offset += 64) {
+        size_t from = text_start + offset;
+        uint64_t words = odd_before_text ? BitsFrom(masks_.check_word, from) &
+                                               BitsFrom(masks_.quote_parity, from)
+                                         : BitsFrom(check_bits_, from);
+        check_words_[check_words_count_++] = words & LowBits(text_length - offset);
+      }
+    }
+    // 4 for the line, 1 a byte of the text but the blank after the number, which a keyword
+    // there takes with it (CountKeywords gives that byte back).
+    return 3 + static_cast<int64_t>(text_length);
+  }
+
+  // The keywords at the word starts outside quotes of the lines measured (below taken), each
+  // costing 2 instead of its entry's bytes. A keyword right after the line number keeps the
+  // byte its line counted off. Only a later entry may chain on at a keyword's closing blank.
+  // No branch on what the words are: their order is the program's.
+  void CountKeywords(const char* data, size_t taken) {
+    const KeywordTable& keywords = Keywords();
+    const size_t words = (taken + 63) / 64;
+    if (taken % 64 != 0) keyword_bits_[taken / 64] &= LowBits(taken % 64);
+    const size_t count = BitPositions(keyword_bits_, words, positions_.data());
+    int64_t keyword_bytes = 0, commands = 0, first_in_text = 0;
+    // A keyword's closing blank can only be the next candidate: there is no blank inside it.
+    size_t closing_before = SIZE_MAX;  // of the candidate before, had it matched
+    int entry_before = 0;
+    uint64_t matched_before = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const size_t at = positions_[i];
+      const int k = keywords.MatchWord(data + at + 1);
+      const size_t size = keywords.EntrySize(k);  // 0 for none
+      // Masks instead of conditions, which the compiler would turn into branches. Only
+      // matched is carried from one candidate to the next.
+      const uint64_t found = static_cast<uint64_t>(k != KeywordTable::kNone);
+      const uint64_t chained_too_early =
+          static_cast<uint64_t>((at == closing_before) & (k <= entry_before));
+      const uint64_t matched = found & ~(matched_before & chained_too_early);
+      const uint64_t keep = 0 - matched;
+      keyword_bytes += static_cast<int64_t>(size & keep);
+      commands += static_cast<int64_t>(matched);
+      first_in_text += static_cast<int64_t>(matched & (text_starts_[at / 64] >> (at % 64)));
+      closing_before = at + size - 1;
+      entry_before = k;
+      matched_before = matched;
+    }
+    scan_.size.program_size += 2 * commands - keyword_bytes + first_in_text;
+    scan_.size.command_count += commands;
   }
 
   basic::ProgramChecks* checks_;
   MaskKernel kernel_;
   RunMasks masks_;
+  // Of the run: the word starts outside quotes where a keyword may start, and those the checks
+  // look at, the first byte of each line's text, and whether any byte may interest the checks
+  // and any line leave a quote open.
+  std::vector<uint64_t> keyword_bits_;
+  std::vector<uint64_t> check_bits_;
+  std::vector<uint64_t> text_starts_;
+  bool run_has_special_ = false;
+  bool run_lines_even_ = true;
+  std::vector<uint32_t> positions_;  // bit positions of a mask, in order
+  // The lines gathered for one call of the checks, and the word starts of their texts.
+  std::vector<basic::LineFacts> facts_;
+  size_t facts_count_ = 0;
+  std::vector<uint64_t> check_words_;
+  size_t check_words_count_ = 0;
   ProgramScan scan_;
-  char last_[kLineNumberTextLimit];  // the last line's number text, kept in a fixed cell
+  char last_[8];  // the last line's number text (up to 7 bytes), kept in a fixed cell
   size_t last_length_ = 0;
 };
 
