@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/ordered_jobs.hpp"
 #include "basic/checks.hpp"
 #include "basic/keyword_table.hpp"
 #include "basic/line_masks.hpp"
@@ -140,13 +141,48 @@ LineSize MeasureLine(std::string_view line) {
 
 namespace {
 
+// What one reader block leaves to be done once its lines are walked: the checks of its lines
+// and the keywords of its texts. A job of its own, which runs either at once or on a second
+// thread while the next block is walked; in either case in the order of the blocks.
+struct BlockWork {
+  const char* data = nullptr;  // the block's bytes (kReadAhead more can be read)
+  std::vector<char> copy;      // of them, when the job runs beside the next block
+  size_t taken = 0;            // the bytes of the lines walked
+  // Word starts outside quotes where a keyword may start, and the first byte of each text.
+  std::vector<uint64_t> keyword_bits;
+  std::vector<uint64_t> text_starts;
+  // For the checks: the lines, the word starts of their texts, and the lines measured the
+  // long way (across two blocks, or longer than 255 bytes), each before the line it names.
+  std::vector<basic::LineFacts> facts;
+  size_t facts_count = 0;
+  std::vector<uint64_t> words;
+  struct LongLine {
+    size_t before_fact;
+    std::string line;
+    size_t full_length;
+  };
+  std::vector<LongLine> long_lines;
+  size_t long_lines_count = 0;
+  std::vector<uint32_t> positions;  // of the keyword bits, for the job
+  // What the job found, for the scanner to add.
+  int64_t program_size = 0;
+  int64_t command_count = 0;
+  uint64_t ticket = 0;  // of the job on the second thread; 0 for none
+
+  void Reset() {
+    taken = facts_count = long_lines_count = 0;
+    program_size = command_count = 0;
+  }
+};
+
 // The one pass over a file: the lines' numbers and sizes and, with checks, the notes.
 class ProgramScanner {
  public:
   ProgramScanner(basic::ProgramChecks* checks, MaskKernel kernel)
       : checks_(checks), kernel_(kernel) {}
 
-  // One line as the text reader gives it, measured on its own.
+  // One line as the text reader gives it, measured on its own, checks and all (the scan
+  // without masks).
   void Line(std::string_view line, size_t full_length) {
     if (checks_) checks_->BeginLine(line, full_length);
     std::string_view number = NumberTextOf(line);
@@ -161,24 +197,98 @@ class ProgramScanner {
     Add(size);
   }
 
+  // The same in the block scan, for a line that the masks do not take: measured here, checked
+  // in order with the lines of the blocks.
+  void LongLine(std::string_view line, size_t full_length) {
+    std::string_view number = NumberTextOf(line);
+    CountLine(number);
+    Add(MeasureAfterNumber<false>(line.substr(number.size()), nullptr));
+    if (!checks_) return;
+    BlockWork& work = *open_;
+    if (work.long_lines_count == work.long_lines.size()) work.long_lines.emplace_back();
+    BlockWork::LongLine& entry = work.long_lines[work.long_lines_count++];
+    entry.before_fact = work.facts_count;
+    entry.line.assign(line);
+    entry.full_length = full_length;
+  }
+
   // The whole lines at the start of bytes, from their masks; returns how many bytes they took.
-  // Two passes: the lines one after the other (their numbers, their checks, and which word
-  // starts lie outside quotes), then the keywords at all those word starts in one go.
+  // The lines are walked one after the other (their numbers, what the checks are to see, and
+  // which word starts lie outside quotes); the checks and the keywords then follow as the
+  // block's job.
   size_t Run(std::string_view bytes, bool ctrl_z_after) {
+    BlockWork& work = *open_;
+    // Large files with checks: the jobs run on a second thread, on a copy of the block.
+    const bool beside = checks_ != nullptr && ++runs_ > kRunsBeforeSecondThread;
+    if (beside) {
+      work.copy.resize(bytes.size() + TextReader::kReadAhead);
+      std::memcpy(work.copy.data(), bytes.data(), bytes.size() + TextReader::kReadAhead);
+      bytes = std::string_view(work.copy.data(), bytes.size());
+    }
+    work.data = bytes.data();
     ComputeRunMasks(kernel_, bytes.data(), bytes.size(), masks_);
-    PrepareRun();
-    size_t taken =
-        checks_ ? WalkLines<true>(bytes, ctrl_z_after) : WalkLines<false>(bytes, ctrl_z_after);
-    CountKeywords(bytes.data(), taken);
+    PrepareRun(work);
+    const size_t taken = checks_ ? WalkLines<true>(bytes, ctrl_z_after, work)
+                                 : WalkLines<false>(bytes, ctrl_z_after, work);
+    work.taken = taken;
+    if (beside) {
+      work.ticket = jobs_.Add([this, &work] { DoJob(work); });
+      // On to the other work, once the second thread is done with it.
+      open_ = open_ == &works_[0] ? &works_[1] : &works_[0];
+      Reclaim(*open_);
+    } else {
+      DoJob(work);
+      Reclaim(work);
+    }
     return taken;
   }
 
   ProgramScan Finish() {
+    DoJob(*open_);  // the long lines after the last block
+    Reclaim(*open_);
+    BlockWork& other = open_ == &works_[0] ? works_[1] : works_[0];
+    Reclaim(other);
     scan_.numbers.last.assign(last_, last_length_);
     return scan_;
   }
 
  private:
+  // Small files are done on one thread: a second one would cost more than it saves.
+  static constexpr uint64_t kRunsBeforeSecondThread = 16;
+
+  // Waits until work's job is done, adds what it found, and makes it ready for a new block.
+  void Reclaim(BlockWork& work) {
+    if (work.ticket != 0) jobs_.WaitFor(work.ticket);
+    work.ticket = 0;
+    scan_.size.program_size += work.program_size;
+    scan_.size.command_count += work.command_count;
+    work.Reset();
+  }
+
+  // The block's job: the checks of its lines, the long lines in their places, then its
+  // keywords. Touches nothing of the scanner but the checks and work.
+  void DoJob(BlockWork& work) {
+    if (checks_) {
+      size_t next = 0;
+      for (size_t i = 0; i < work.long_lines_count; ++i) {
+        const BlockWork::LongLine& entry = work.long_lines[i];
+        checks_->CheckLines(work.facts.data() + next, entry.before_fact - next, work.words.data());
+        next = entry.before_fact;
+        CheckLongLine(entry.line, entry.full_length);
+      }
+      checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.words.data());
+    }
+    CountKeywords(work);
+  }
+
+  // The checks of a line that the masks do not take, as Line makes them.
+  void CheckLongLine(std::string_view line, size_t full_length) {
+    checks_->BeginLine(line, full_length);
+    std::string_view number = NumberTextOf(line);
+    bool quotes_in_number = std::count(number.begin(), number.end(), '"') % 2 != 0;
+    MeasureAfterNumber<true>(line.substr(number.size()), checks_, quotes_in_number);
+  }
+
   void CountLine(std::string_view number) {
     if (scan_.numbers.line_count == 0) scan_.numbers.first.assign(number);
     std::memcpy(last_, number.data(), number.size());
@@ -195,20 +305,15 @@ class ProgramScanner {
   static uint64_t LowBits(size_t n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
 
   // 64 bits of a mask from byte from on (bit 0 stands for byte from).
-  static uint64_t BitsFrom(const std::vector<uint64_t>& mask, size_t from) {
+  static uint64_t BitsFrom(const uint64_t* mask, size_t from) {
     size_t w = from / 64, shift = from % 64;
     return (mask[w] >> shift) | ((mask[w + 1] << 1) << (63 - shift));
-  }
-
-  // Whether an odd number of double quotes stands before byte at.
-  bool QuotesOddBefore(size_t at) const {
-    return at > 0 && masks_.Bit(masks_.quote_parity, at - 1);
   }
 
   // Whether a mask has a bit for a byte from begin up to, not including, end.
   static bool AnyBit(const std::vector<uint64_t>& mask, size_t begin, size_t end) {
     if (begin >= end) return false;
-    if (end - begin <= 64) return (BitsFrom(mask, begin) & LowBits(end - begin)) != 0;
+    if (end - begin <= 64) return (BitsFrom(mask.data(), begin) & LowBits(end - begin)) != 0;
     size_t first = begin / 64, last = (end - 1) / 64;
     uint64_t bits = mask[first] & (~uint64_t{0} << (begin % 64));
     for (size_t w = first + 1; w <= last; ++w) {
@@ -237,24 +342,26 @@ class ProgramScanner {
     return count;
   }
 
-  // Room for a run of size bytes, and the masks of word starts outside quotes as they are
+  // Room for the run the masks are of, and the masks of word starts outside quotes as they are
   // for lines that start outside quotes, as nearly all do (WalkLines mends the others).
-  void PrepareRun() {
+  void PrepareRun(BlockWork& work) {
     const size_t words = masks_.words;
-    if (keyword_bits_.size() < words + 2) {
-      keyword_bits_.resize(words + 2);
+    if (check_bits_.size() < words + 2) {
       check_bits_.resize(words + 2);
-      text_starts_.resize(words + 2);
-      positions_.resize(64 * (words + 2) + 8);
+      line_ends_.resize(64 * (words + 2) + 8);
+    }
+    if (work.keyword_bits.size() < words + 2) {
+      work.keyword_bits.resize(words + 2);
+      work.text_starts.resize(words + 2);
     }
     uint64_t special = 0, odd_at_line_end = 0;
     for (size_t w = 0; w < words; ++w) {
-      keyword_bits_[w] = masks_.keyword_start[w] & ~masks_.quote_parity[w];
+      work.keyword_bits[w] = masks_.keyword_start[w] & ~masks_.quote_parity[w];
       check_bits_[w] = masks_.check_word[w] & ~masks_.quote_parity[w];
       special |= masks_.special[w];
       odd_at_line_end |= masks_.line_end[w] & masks_.quote_parity[w];
     }
-    std::fill_n(text_starts_.begin(), words + 2, 0);
+    std::fill_n(work.text_starts.begin(), words + 2, 0);
     run_has_special_ = special != 0;
     // No CR after an odd number of quotes: every line starts outside quotes and closes them.
     run_lines_even_ = odd_at_line_end == 0;
@@ -273,109 +380,128 @@ class ProgramScanner {
     }
   }
 
-  // The lines gathered for the checks, checked; before any line is checked on its own.
-  void CheckGatheredLines() {
-    if (checks_ && facts_count_ > 0)
-      checks_->CheckLines(facts_.data(), facts_count_, check_words_.data());
-    facts_count_ = 0;
-    check_words_count_ = 0;
-  }
-
+  // The lines of the run, one after the other, but for their keywords: their numbers, what the
+  // checks are to see of them, and where their texts start, into work. Returns the bytes of
+  // the lines taken. What the loop changes is kept in locals and stored at the end (and
+  // before a line goes the long way), so that the compiler keeps it in registers.
   template <bool kWithChecks>
-  size_t WalkLines(std::string_view bytes, bool ctrl_z_after) {
+  size_t WalkLines(std::string_view bytes, bool ctrl_z_after, BlockWork& work) {
+    const char* const data = bytes.data();
     const size_t size = bytes.size();
-    const size_t lines = BitPositions(masks_.line_end, masks_.words, positions_.data());
+    size_t lines = BitPositions(masks_.line_end, masks_.words, line_ends_.data());
+    // A CR at the very end may have its LF in the next block.
+    if (lines > 0 && line_ends_[lines - 1] + 1 == size && !ctrl_z_after) --lines;
     if constexpr (kWithChecks) {
-      if (facts_.size() < lines) {
-        facts_.resize(lines);
-        check_words_.resize(4 * lines);  // a line of 255 bytes has at most 4
+      if (work.facts.size() < lines) {
+        work.facts.resize(lines);
+        work.words.resize(4 * lines);  // a line of 255 bytes has at most 4
       }
+    }
+    const uint32_t* const line_ends = line_ends_.data();
+    const uint64_t* const parity = masks_.quote_parity.data();
+    const uint64_t* const check_bits = check_bits_.data();
+    uint64_t* const text_starts = work.text_starts.data();
+    basic::LineFacts* const facts = work.facts.data();
+    uint64_t* const words = work.words.data();
+    const bool has_special = run_has_special_, lines_even = run_lines_even_;
+    auto odd_before = [parity](size_t at) {
+      return at > 0 && ((parity[(at - 1) / 64] >> ((at - 1) % 64)) & 1) != 0;
+    };
+    size_t facts_count = work.facts_count, words_count = 0;
+    int64_t line_bytes = 0, line_count = 0;
+    size_t last_start = SIZE_MAX, last_number_length = 0;  // of the last line measured here
+    auto store_counts = [&] {
+      scan_.size.program_size += line_bytes;
+      scan_.numbers.line_count += line_count;
+      line_bytes = line_count = 0;
+      if (last_start != SIZE_MAX) {
+        std::memcpy(last_, data + last_start, sizeof last_);
+        last_length_ = last_number_length;
+      }
+      last_start = SIZE_MAX;
+      work.facts_count = facts_count;
+    };
+    if (lines > 0 && scan_.numbers.line_count == 0) {
+      std::string_view first(data, line_ends[0]);
+      scan_.numbers.first.assign(NumberTextOf(first.substr(0, kTextLineLimit)));
     }
     size_t start = 0;
-    int64_t line_bytes = 0;
     for (size_t i = 0; i < lines; ++i) {
-      size_t end = positions_[i];
-      // A CR at the very end may have its LF in the next block.
-      if (end + 1 == size && !ctrl_z_after) break;
-      if (end - start > kTextLineLimit) {
-        CheckGatheredLines();
-        Line(bytes.substr(start, kTextLineLimit), end - start);
-        ReplaceBits(keyword_bits_, start, end, [](size_t) { return uint64_t{0}; });
+      const size_t end = line_ends[i];
+      const size_t length = end - start;
+      if (length > kTextLineLimit) [[unlikely]] {
+        store_counts();
+        LongLine(bytes.substr(start, kTextLineLimit), length);
+        ReplaceBits(work.keyword_bits, start, end, [](size_t) { return uint64_t{0}; });
       } else {
-        line_bytes += MaskedLine<kWithChecks>(bytes.data(), start, end);
+        // The number text: the bytes before the first blank, at most 7 (8 can be read).
+        uint64_t head;
+        std::memcpy(&head, data + start, 8);
+        const size_t number_length =
+            std::min({BytesBeforeBlank(head), length, kLineNumberTextLimit});
+        last_start = start;
+        last_number_length = number_length;
+        ++line_count;
+        const size_t text_start = start + number_length;
+        const size_t text_length = length - number_length;
+        text_starts[text_start / 64] |= uint64_t{1} << (text_start % 64);
+        // 4 for the line, 1 a byte of the text but the blank after the number, which a
+        // keyword there takes with it (CountKeywords gives that byte back).
+        line_bytes += 3 + static_cast<int64_t>(text_length);
+        // Outside quotes, the parity of the quotes up to a byte is that before the text; the
+        // masks of the run take it as even.
+        const bool odd_before_text = odd_before(text_start);
+        if (odd_before_text) [[unlikely]] {
+          ReplaceBits(work.keyword_bits, text_start, end,
+                      [&](size_t w) { return masks_.keyword_start[w] & parity[w]; });
+        }
+        if constexpr (kWithChecks) {
+          basic::LineFacts& line = facts[facts_count++];
+          line.data = data + start;
+          line.length = static_cast<uint32_t>(length);
+          line.text_start = static_cast<uint32_t>(number_length);
+          line.first_words = static_cast<uint32_t>(words_count);
+          line.may_hold_special = has_special && AnyBit(masks_.special, start, end);
+          line.quotes_open = !lines_even && length > 0 && odd_before(start) != odd_before(end);
+          // The text 64 bytes at a time; a word start needs a letter after it, so the last
+          // byte of the text is none.
+          for (size_t offset = 0; offset + 1 < text_length; offset += 64) {
+            const size_t from = text_start + offset;
+            const uint64_t bits =
+                odd_before_text ? BitsFrom(masks_.check_word.data(), from) & BitsFrom(parity, from)
+                                : BitsFrom(check_bits, from);
+            words[words_count++] = bits & LowBits(text_length - offset);
+          }
+        }
       }
       start = end + 1;
-      if (start < size && bytes[start] == '\n') ++start;
+      start += start < size && data[start] == '\n';
     }
-    scan_.size.program_size += line_bytes;
-    if constexpr (kWithChecks) CheckGatheredLines();
+    store_counts();
     return start;
   }
 
-  // The line from byte start up to its CR at byte end, but for its keywords: its number, what
-  // the checks are to see of it, and where its text starts, for CountKeywords. Returns the
-  // line's size without keywords.
-  template <bool kWithChecks>
-  int64_t MaskedLine(const char* data, size_t start, size_t end) {
-    const size_t length = end - start;
-    // The number text: the bytes before the first blank, at most 7 (8 bytes can be read).
-    uint64_t head;
-    std::memcpy(&head, data + start, 8);
-    const size_t number_length = std::min({BytesBeforeBlank(head), length, kLineNumberTextLimit});
-    if (scan_.numbers.line_count == 0) scan_.numbers.first.assign(data + start, number_length);
-    std::memcpy(last_, &head, sizeof last_);
-    last_length_ = number_length;
-    ++scan_.numbers.line_count;
-    const size_t text_start = start + number_length;
-    const size_t text_length = length - number_length;
-    text_starts_[text_start / 64] |= uint64_t{1} << (text_start % 64);
-    // Outside quotes, the parity of the quotes up to a byte is that before the text; the masks
-    // of the run take it as even.
-    const bool odd_before_text = QuotesOddBefore(text_start);
-    if (odd_before_text) {
-      ReplaceBits(keyword_bits_, text_start, end,
-                  [&](size_t w) { return masks_.keyword_start[w] & masks_.quote_parity[w]; });
-    }
-    if constexpr (kWithChecks) {
-      basic::LineFacts& facts = facts_[facts_count_++];
-      facts.data = data + start;
-      facts.length = static_cast<uint32_t>(length);
-      facts.text_start = static_cast<uint32_t>(number_length);
-      facts.first_words = static_cast<uint32_t>(check_words_count_);
-      facts.may_hold_special = run_has_special_ && AnyBit(masks_.special, start, end);
-      facts.quotes_open = !run_lines_even_ && length > 0 &&
-                          QuotesOddBefore(start) != masks_.Bit(masks_.quote_parity, end - 1);
-      // The text 64 bytes at a time; a word start needs a letter after it, so the last byte
-      // of the text is none.
-      for (size_t offset = 0; offset + 1 < text_length; offset += 64) {
-        size_t from = text_start + offset;
-        uint64_t words = odd_before_text ? BitsFrom(masks_.check_word, from) &
-                                               BitsFrom(masks_.quote_parity, from)
-                                         : BitsFrom(check_bits_, from);
-        check_words_[check_words_count_++] = words & LowBits(text_length - offset);
-      }
-    }
-    // 4 for the line, 1 a byte of the text but the blank after the number, which a keyword
-    // there takes with it (CountKeywords gives that byte back).
-    return 3 + static_cast<int64_t>(text_length);
-  }
-
-  // The keywords at the word starts outside quotes of the lines measured (below taken), each
+  // The keywords at the word starts outside quotes of the lines walked (below taken), each
   // costing 2 instead of its entry's bytes. A keyword right after the line number keeps the
   // byte its line counted off. Only a later entry may chain on at a keyword's closing blank.
   // No branch on what the words are: their order is the program's.
-  void CountKeywords(const char* data, size_t taken) {
+  static void CountKeywords(BlockWork& work) {
     const KeywordTable& keywords = Keywords();
+    const size_t taken = work.taken;
     const size_t words = (taken + 63) / 64;
-    if (taken % 64 != 0) keyword_bits_[taken / 64] &= LowBits(taken % 64);
-    const size_t count = BitPositions(keyword_bits_, words, positions_.data());
+    if (taken % 64 != 0) work.keyword_bits[taken / 64] &= LowBits(taken % 64);
+    if (work.positions.size() < 64 * words + 8) work.positions.resize(64 * words + 8);
+    const size_t count = BitPositions(work.keyword_bits, words, work.positions.data());
+    const char* const data = work.data;
+    const uint32_t* const positions = work.positions.data();
+    const uint64_t* const text_starts = work.text_starts.data();
     int64_t keyword_bytes = 0, commands = 0, first_in_text = 0;
     // A keyword's closing blank can only be the next candidate: there is no blank inside it.
     size_t closing_before = SIZE_MAX;  // of the candidate before, had it matched
     int entry_before = 0;
     uint64_t matched_before = 0;
     for (size_t i = 0; i < count; ++i) {
-      const size_t at = positions_[i];
+      const size_t at = positions[i];
       const int k = keywords.MatchWord(data + at + 1);
       const size_t size = keywords.EntrySize(k);  // 0 for none
       // Masks instead of conditions, which the compiler would turn into branches. Only
@@ -387,35 +513,32 @@ class ProgramScanner {
       const uint64_t keep = 0 - matched;
       keyword_bytes += static_cast<int64_t>(size & keep);
       commands += static_cast<int64_t>(matched);
-      first_in_text += static_cast<int64_t>(matched & (text_starts_[at / 64] >> (at % 64)));
+      first_in_text += static_cast<int64_t>(matched & (text_starts[at / 64] >> (at % 64)));
       closing_before = at + size - 1;
       entry_before = k;
       matched_before = matched;
     }
-    scan_.size.program_size += 2 * commands - keyword_bytes + first_in_text;
-    scan_.size.command_count += commands;
+    work.program_size += 2 * commands - keyword_bytes + first_in_text;
+    work.command_count += commands;
   }
 
   basic::ProgramChecks* checks_;
   MaskKernel kernel_;
   RunMasks masks_;
-  // Of the run: the word starts outside quotes where a keyword may start, and those the checks
-  // look at, the first byte of each line's text, and whether any byte may interest the checks
-  // and any line leave a quote open.
-  std::vector<uint64_t> keyword_bits_;
+  // Of the run: the word starts outside quotes that the checks look at, where its lines end,
+  // and whether any byte may interest the checks and any line leave a quote open.
   std::vector<uint64_t> check_bits_;
-  std::vector<uint64_t> text_starts_;
+  std::vector<uint32_t> line_ends_;
   bool run_has_special_ = false;
   bool run_lines_even_ = true;
-  std::vector<uint32_t> positions_;  // bit positions of a mask, in order
-  // The lines gathered for one call of the checks, and the word starts of their texts.
-  std::vector<basic::LineFacts> facts_;
-  size_t facts_count_ = 0;
-  std::vector<uint64_t> check_words_;
-  size_t check_words_count_ = 0;
   ProgramScan scan_;
   char last_[8];  // the last line's number text (up to 7 bytes), kept in a fixed cell
   size_t last_length_ = 0;
+  // Two works: one filled while the second thread does the job of the other.
+  BlockWork works_[2];
+  BlockWork* open_ = &works_[0];
+  uint64_t runs_ = 0;
+  OrderedJobs jobs_;  // last: its thread ends before the works it uses go
 };
 
 }  // namespace
@@ -423,16 +546,15 @@ class ProgramScanner {
 ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks, MaskKernel kernel) {
   ProgramScanner scanner(checks, kernel);
   std::string scratch;
-  auto on_line = [&](std::string_view line, size_t full_length) {
-    scanner.Line(line, full_length);
-  };
   if (kernel == MaskKernel::kLineByLine) {
-    file.ForEachLine(scratch, on_line);
+    file.ForEachLine(scratch, [&](std::string_view line, size_t full_length) {
+      scanner.Line(line, full_length);
+    });
   } else {
     file.ForEachRun(
         scratch,
         [&](std::string_view bytes, bool ctrl_z_after) { return scanner.Run(bytes, ctrl_z_after); },
-        on_line);
+        [&](std::string_view line, size_t full_length) { scanner.LongLine(line, full_length); });
   }
   return scanner.Finish();
 }
