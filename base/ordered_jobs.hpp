@@ -27,6 +27,8 @@ class OrderedJobs {
   // Blocks until the job of ticket and all before it have run. Rethrows, once, the first
   // exception a job threw; the jobs after it are dropped.
   void WaitFor(uint64_t ticket);
+  // Never blocks, changes nothing. Whether the job of ticket and all before it have run.
+  bool Done(uint64_t ticket) const { return done_.load(std::memory_order_acquire) >= ticket; }
   // The same for every job given.
   void WaitForAll() { WaitFor(added_); }
 

@@ -164,6 +164,7 @@ struct BlockWork {
   std::vector<LongLine> long_lines;
   size_t long_lines_count = 0;
   std::vector<uint32_t> positions;  // of the keyword bits, for the job
+  bool keywords_counted = false;
   // What the job found, for the scanner to add.
   int64_t program_size = 0;
   int64_t command_count = 0;
@@ -171,6 +172,7 @@ struct BlockWork {
 
   void Reset() {
     taken = facts_count = long_lines_count = 0;
+    keywords_counted = false;
     program_size = command_count = 0;
   }
 };
@@ -232,6 +234,9 @@ class ProgramScanner {
                                  : WalkLines<false>(bytes, ctrl_z_after, work);
     work.taken = taken;
     if (beside) {
+      // The keywords go with the job unless this thread had to wait for the second one the
+      // last time: then it counts them itself, and the two share the work as they can.
+      if (waited_) CountKeywords(work);
       work.ticket = jobs_.Add([this, &work] { DoJob(work); });
       // On to the other work, once the second thread is done with it.
       open_ = open_ == &works_[0] ? &works_[1] : &works_[0];
@@ -258,6 +263,7 @@ class ProgramScanner {
 
   // Waits until work's job is done, adds what it found, and makes it ready for a new block.
   void Reclaim(BlockWork& work) {
+    waited_ = work.ticket != 0 && !jobs_.Done(work.ticket);
     if (work.ticket != 0) jobs_.WaitFor(work.ticket);
     work.ticket = 0;
     scan_.size.program_size += work.program_size;
@@ -266,7 +272,7 @@ class ProgramScanner {
   }
 
   // The block's job: the checks of its lines, the long lines in their places, then its
-  // keywords. Touches nothing of the scanner but the checks and work.
+  // keywords unless they are counted. Touches nothing of the scanner but the checks and work.
   void DoJob(BlockWork& work) {
     if (checks_) {
       size_t next = 0;
@@ -278,7 +284,7 @@ class ProgramScanner {
       }
       checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.words.data());
     }
-    CountKeywords(work);
+    if (!work.keywords_counted) CountKeywords(work);
   }
 
   // The checks of a line that the masks do not take, as Line makes them.
@@ -495,30 +501,29 @@ class ProgramScanner {
     const char* const data = work.data;
     const uint32_t* const positions = work.positions.data();
     const uint64_t* const text_starts = work.text_starts.data();
-    int64_t keyword_bytes = 0, commands = 0, first_in_text = 0;
+    // Per keyword: 2 instead of its entry's bytes, and 1 back after a line number.
+    int64_t size_change = 0, commands = 0;
     // A keyword's closing blank can only be the next candidate: there is no blank inside it.
-    size_t closing_before = SIZE_MAX;  // of the candidate before, had it matched
+    // closing_before is that of the candidate before if it matched, all ones if not.
+    size_t closing_before = SIZE_MAX;
     int entry_before = 0;
-    uint64_t matched_before = 0;
     for (size_t i = 0; i < count; ++i) {
       const size_t at = positions[i];
       const int k = keywords.MatchWord(data + at + 1);
       const size_t size = keywords.EntrySize(k);  // 0 for none
-      // Masks instead of conditions, which the compiler would turn into branches. Only
-      // matched is carried from one candidate to the next.
-      const uint64_t found = static_cast<uint64_t>(k != KeywordTable::kNone);
-      const uint64_t chained_too_early =
-          static_cast<uint64_t>((at == closing_before) & (k <= entry_before));
-      const uint64_t matched = found & ~(matched_before & chained_too_early);
+      // Masks instead of conditions, which the compiler would turn into branches.
+      const bool chained_too_early = (at == closing_before) & (k <= entry_before);
+      const uint64_t matched =
+          static_cast<uint64_t>((k != KeywordTable::kNone) & !chained_too_early);
       const uint64_t keep = 0 - matched;
-      keyword_bytes += static_cast<int64_t>(size & keep);
+      const uint64_t after_number = (text_starts[at / 64] >> (at % 64)) & 1;
+      size_change += static_cast<int64_t>((2 - size + after_number) & keep);
       commands += static_cast<int64_t>(matched);
-      first_in_text += static_cast<int64_t>(matched & (text_starts[at / 64] >> (at % 64)));
-      closing_before = at + size - 1;
+      closing_before = (at + size - 1) | ~keep;
       entry_before = k;
-      matched_before = matched;
     }
-    work.program_size += 2 * commands - keyword_bytes + first_in_text;
+    work.program_size += size_change;
+    work.keywords_counted = true;
     work.command_count += commands;
   }
 
@@ -538,7 +543,8 @@ class ProgramScanner {
   BlockWork works_[2];
   BlockWork* open_ = &works_[0];
   uint64_t runs_ = 0;
-  OrderedJobs jobs_;  // last: its thread ends before the works it uses go
+  bool waited_ = false;  // for the second thread, the last time a work was reclaimed
+  OrderedJobs jobs_;     // last: its thread ends before the works it uses go
 };
 
 }  // namespace
