@@ -119,10 +119,14 @@ PC_AVX2 inline __m256i Avx2Lower(__m256i x) {
 PC_AVX2 inline __m256i Avx2Letters(__m256i x) {
   return Avx2Lower(_mm256_or_si256(x, _mm256_set1_epi8(0x20)));
 }
+// G, T and R have low halves of their own (7, 4, 2): each byte is looked up by its low half
+// and compared with what stands there (0x80, no ASCII byte, elsewhere; a byte of 128 and
+// above looks up 0).
 PC_AVX2 inline __m256i Avx2GTOrR(__m256i x) {
-  return _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('G')),
-                         _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('T')),
-                                         _mm256_cmpeq_epi8(x, _mm256_set1_epi8('R'))));
+  const __m256i by_low_half = _mm256_setr_epi8(
+      -128, -128, 'R', -128, 'T', -128, -128, 'G', -128, -128, -128, -128, -128, -128, -128, -128,
+      -128, -128, 'R', -128, 'T', -128, -128, 'G', -128, -128, -128, -128, -128, -128, -128, -128);
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(by_low_half, x), x);
 }
 // Signed, bytes of 128 and above are below 32 too.
 PC_AVX2 inline __m256i Avx2Special(__m256i x) {
@@ -166,51 +170,54 @@ inline uint64_t PrefixParity(uint64_t x) {
 template <Window (*kWindow)(const uint8_t*)>
 [[gnu::always_inline]] inline void FillMasks(const char* data, size_t size, RunMasks& masks) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);
-  size_t words = (size + 63) / 64;
+  const size_t words = (size + 63) / 64;
+  // The masks' words through pointers of their own: the compiler need not load them again
+  // after each store.
+  uint64_t* const line_end = masks.line_end.data();
+  uint64_t* const quote_parity = masks.quote_parity.data();
+  uint64_t* const word_start = masks.word_start.data();
+  uint64_t* const check_word = masks.check_word.data();
+  uint64_t* const keyword_start = masks.keyword_start.data();
+  uint64_t* const special = masks.special.data();
   uint64_t parity = 0;     // all ones after an odd number of quotes
   uint64_t cr_before = 0;  // 1 when the last byte of the window before is a CR
-  uint64_t blank = 0, letter = 0, lower = 0, g_t_or_r = 0;
-  // The word starts of word w - 1, once the first bytes of window w are known.
-  auto finish_word = [&](size_t w, const Window& next) {
-    uint64_t word_start = blank & ((letter >> 1) | (next.letter << 63));
-    masks.word_start[w] = word_start;
-    uint64_t first = (lower | g_t_or_r) >> 1 | (next.lower | next.g_t_or_r) << 63;
-    uint64_t next_lower = next.lower;
-    uint64_t second = lower >> 2 | next_lower << 62;
-    masks.check_word[w] = word_start & (first | second);
-    uint64_t upper = letter & ~lower, next_upper = next.letter & ~next.lower;
-    masks.keyword_start[w] =
-        blank & (upper >> 1 | next_upper << 63) & (upper >> 2 | next_upper << 62);
-  };
-  for (size_t w = 0; w < words; ++w) {
-    Window window;
-    uint64_t used = ~uint64_t{0};  // the bits that stand for bytes of the run
-    if (64 * w + 64 <= size) {
-      window = kWindow(bytes + 64 * w);
-    } else {
-      // The last, partial window, from a copy padded with NULs; its bits past size are cleared.
-      alignas(64) uint8_t tail[64] = {};
-      size_t left = size - 64 * w;
-      std::memcpy(tail, bytes + 64 * w, left);
-      window = kWindow(tail);
-      used = (uint64_t{1} << left) - 1;
-      window.special &= used;
-    }
-    masks.line_end[w] = window.line_end;
+  Window before{};         // the window before, for its word starts
+  auto add_window = [&](size_t w, const Window& window, uint64_t used) {
+    line_end[w] = window.line_end;
     // The CRs and the LFs after them end lines: they are no line's bytes.
     uint64_t after_cr = window.line_end << 1 | cr_before;
     cr_before = window.line_end >> 63;
-    masks.special[w] = window.special & ~window.line_end & ~(window.line_feed & after_cr);
+    special[w] = window.special & used & ~window.line_end & ~(window.line_feed & after_cr);
     uint64_t quotes = PrefixParity(window.quote) ^ parity;
     parity = 0 - (quotes >> 63);
-    masks.quote_parity[w] = quotes & used;
-    if (w > 0) finish_word(w - 1, window);
-    blank = window.blank;
-    letter = window.letter;
-    lower = window.lower;
-    g_t_or_r = window.g_t_or_r;
+    quote_parity[w] = quotes & used;
+    if (w == 0) return;
+    // The word starts of the window before, now that the first bytes of this one are known.
+    uint64_t starts = before.blank & ((before.letter >> 1) | (window.letter << 63));
+    word_start[w - 1] = starts;
+    uint64_t first = (before.lower | before.g_t_or_r) >> 1 | (window.lower | window.g_t_or_r) << 63;
+    uint64_t second = before.lower >> 2 | window.lower << 62;
+    check_word[w - 1] = starts & (first | second);
+    uint64_t upper = before.letter & ~before.lower, next_upper = window.letter & ~window.lower;
+    keyword_start[w - 1] =
+        before.blank & (upper >> 1 | next_upper << 63) & (upper >> 2 | next_upper << 62);
+  };
+  const size_t whole = size / 64;
+  for (size_t w = 0; w < whole; ++w) {
+    Window window = kWindow(bytes + 64 * w);
+    add_window(w, window, ~uint64_t{0});
+    before = window;
   }
-  if (words > 0) finish_word(words - 1, Window{});
+  if (whole < words) {
+    // The last, partial window, from a copy padded with NULs; its bits past size are cleared.
+    alignas(64) uint8_t tail[64] = {};
+    size_t left = size - 64 * whole;
+    std::memcpy(tail, bytes + 64 * whole, left);
+    Window window = kWindow(tail);
+    add_window(whole, window, (uint64_t{1} << left) - 1);
+    before = window;
+  }
+  if (words > 0) add_window(words, Window{}, 0);  // the word starts of the last window
   masks.words = words;
 }
 
