@@ -1,5 +1,6 @@
 #include "basic/keyword_table.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -37,9 +38,11 @@ static_assert(EveryKeywordFitsItsKey(), "a keyword is longer than the packed key
 static_assert(kKeywordCount < std::numeric_limits<uint8_t>::max(),
               "the slot entry type cannot hold the table size");
 
+// The keyword and its closing blank, the first 8 bytes of them, as a little-endian number.
 constexpr uint64_t KeyOf(std::string_view entry) {
   uint64_t key = 0;
-  for (size_t i = entry.size() - 2; i > 0; --i) key = key << 8 | static_cast<uint8_t>(entry[i]);
+  for (size_t i = std::min<size_t>(entry.size() - 1, 8); i > 0; --i)
+    key = key << 8 | static_cast<uint8_t>(entry[i]);
   return key;
 }
 
@@ -65,11 +68,10 @@ KeywordTable::KeywordTable() {
     uint64_t key = KeyOf(kTable[k]);
     slot_entry_[SlotOf(key)] = static_cast<uint8_t>(k);
     entry_key_[k] = key;
-    entry_length_[k] = static_cast<uint8_t>(kTable[k].size() - 2);
     entry_size_[k] = static_cast<uint8_t>(kTable[k].size());
   }
-  // No word has this length: kNone never matches.
-  entry_length_[kNone] = 0xFF;
+  // No word starting with a letter has the key 0: kNone never matches.
+  entry_key_[kNone] = 0;
 }
 
 const KeywordTable kKeywordTable;

@@ -14,11 +14,14 @@ inline constexpr size_t kLongestKeyword = 8;  // GLCURSOR and AUTOGOTO, blanks n
 
 // How many of the eight bytes of chunk (little-endian) come before the first blank: 0 to 7,
 // or 8 when none is a blank.
-inline size_t BytesBeforeBlank(uint64_t chunk) {
+// The high bit of each blank among the eight bytes of chunk, but past the first blank a byte
+// of 0x21 may be marked too: only the lowest mark is exact.
+inline uint64_t BlankMarks(uint64_t chunk) {
   uint64_t blanks = chunk ^ 0x2020202020202020ull;
-  // A false mark stands only above a true one: the lowest is exact.
-  blanks = (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
-  return static_cast<size_t>(std::countr_zero(blanks)) / 8;
+  return (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
+}
+inline size_t BytesBeforeBlank(uint64_t chunk) {
+  return static_cast<size_t>(std::countr_zero(BlankMarks(chunk))) / 8;
 }
 
 class KeywordTable {
@@ -32,14 +35,15 @@ class KeywordTable {
   // Its length, blanks included; 0 for kNone.
   size_t EntrySize(int index) const { return entry_size_[index]; }
 
-  // The entry whose keyword, without blanks, is the word of length characters packed into
-  // key (little-endian, the bytes past length zero), or kNone. No branch: one slot of a hash
-  // in which no two keywords meet, then one comparison.
-  int Lookup(uint64_t key, size_t length) const {
+  // The entry whose keyword and closing blank, of 8 bytes at most, are packed into key
+  // (little-endian, the bytes past them zero), or kNone; closed: the blank after the word is
+  // there (a key of 8 letters cannot hold it). No branch: one slot of a hash in which no two
+  // keywords meet, then one comparison.
+  int Lookup(uint64_t key, bool closed = true) const {
     int k = slot_entry_[SlotOf(key)];
     // Arithmetic, not a condition: the compiler would make a branch of it, which the words of
     // a program make hard to predict.
-    int found = (entry_key_[k] == key) & (entry_length_[k] == length);
+    int found = (entry_key_[k] == key) & closed;
     return k ^ ((k ^ kNone) & (found - 1));
   }
 
@@ -50,12 +54,11 @@ class KeywordTable {
   int MatchWord(const char* word) const {
     uint64_t chunk;
     std::memcpy(&chunk, word, 8);
-    // The first blank among the eight ends the word; without one, the ninth byte must be a
-    // blank for a word of eight.
-    size_t length = BytesBeforeBlank(chunk);
-    length += length == 8 && word[8] != ' ';
-    size_t kept = length < 8 ? length : 8;
-    return Lookup(chunk & (~uint64_t{0} >> (64 - 8 * kept)), length);
+    // The word and the first blank among the eight bytes; without one, all eight, and the
+    // ninth byte must be a blank for a keyword of eight letters.
+    uint64_t blanks = BlankMarks(chunk);
+    uint64_t first_blank = blanks & (0 - blanks);
+    return Lookup(chunk & ((first_blank << 1) - 1), (blanks != 0) | (word[8] == ' '));
   }
 
   // The index of the entry that stands in text at offset start (text[start] is its opening
@@ -74,18 +77,18 @@ class KeywordTable {
     } else {
       size_t length = 0;
       while (length < available && word[length] != ' ') ++length;
-      if (length == available || length > kLongestKeyword) return -1;
+      if (length == available || length >= kLongestKeyword) return -1;
       uint64_t key = 0;
-      std::memcpy(&key, word, length);
-      k = Lookup(key, length);
+      std::memcpy(&key, word, length + 1);  // with the closing blank
+      k = Lookup(key);
     }
     return k == kNone ? -1 : k;
   }
 
-  // The keywords without their blanks, as little-endian numbers of up to 8 characters,
+  // The keywords with their closing blanks, as little-endian numbers of up to 8 characters,
   // hashed into 1024 slots by a multiplier under which no two of them share a slot.
   static constexpr size_t kSlotBits = 10;
-  static constexpr uint64_t kHashMultiplier = 0x96442d25824477d5ull;
+  static constexpr uint64_t kHashMultiplier = 0xc94af3660cf54a31ull;
   static constexpr size_t SlotOf(uint64_t key) {
     return (key * kHashMultiplier) >> (64 - kSlotBits);
   }
@@ -95,7 +98,6 @@ class KeywordTable {
   uint8_t slot_entry_[size_t{1} << kSlotBits];  // kNone in the free slots
   // One more entry, kNone's, that no word matches.
   uint64_t entry_key_[kKeywordCount + 1] = {};
-  uint8_t entry_length_[kKeywordCount + 1] = {};
   uint8_t entry_size_[kKeywordCount + 1] = {};
 };
 

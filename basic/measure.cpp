@@ -467,21 +467,32 @@ class ProgramScanner {
           line.length = static_cast<uint32_t>(length);
           line.text_start = static_cast<uint32_t>(number_length);
           line.first_words = static_cast<uint32_t>(words_count);
-          line.may_hold_special = has_special && AnyBit(masks_.special, start, end);
-          line.quotes_open = !lines_even && length > 0 && odd_before(start) != odd_before(end);
+          line.may_hold_special = false;
+          if (has_special) line.may_hold_special = AnyBit(masks_.special, start, end);
+          line.quotes_open = false;
+          if (!lines_even) [[unlikely]]
+            line.quotes_open = length > 0 && odd_before(start) != odd_before(end);
           // The text 64 bytes at a time; a word start needs a letter after it, so the last
           // byte of the text is none.
-          for (size_t offset = 0; offset + 1 < text_length; offset += 64) {
+          auto word_bits = [&](size_t offset) {
             const size_t from = text_start + offset;
             const uint64_t bits =
                 odd_before_text ? BitsFrom(masks_.check_word.data(), from) & BitsFrom(parity, from)
                                 : BitsFrom(check_bits, from);
-            words[words_count++] = bits & LowBits(text_length - offset);
+            return bits & LowBits(text_length - offset);
+          };
+          if (text_length <= 65) {
+            // Most texts: one entry, or none for a text of 0 or 1 bytes.
+            words[words_count] = word_bits(0);
+            words_count += text_length >= 2;
+          } else {
+            for (size_t offset = 0; offset + 1 < text_length; offset += 64)
+              words[words_count++] = word_bits(offset);
           }
         }
       }
-      start = end + 1;
-      start += start < size && data[start] == '\n';
+      // The byte after a CR can be read: at the run's end it is the Ctrl-Z.
+      start = end + 1 + (data[end + 1] == '\n');
     }
     store_counts();
     return start;
