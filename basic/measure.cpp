@@ -146,7 +146,6 @@ namespace {
 // thread while the next block is walked; in either case in the order of the blocks.
 struct BlockWork {
   const char* data = nullptr;  // the block's bytes (kReadAhead more can be read)
-  std::vector<char> copy;      // of them, when the job runs beside the next block
   size_t taken = 0;            // the bytes of the lines walked
   // Word starts outside quotes where a keyword may start, and the first byte of each text.
   std::vector<uint64_t> keyword_bits;
@@ -180,8 +179,8 @@ struct BlockWork {
 // The one pass over a file: the lines' numbers and sizes and, with checks, the notes.
 class ProgramScanner {
  public:
-  ProgramScanner(basic::ProgramChecks* checks, MaskKernel kernel)
-      : checks_(checks), kernel_(kernel) {}
+  ProgramScanner(TextReader& reader, basic::ProgramChecks* checks, MaskKernel kernel)
+      : reader_(reader), checks_(checks), kernel_(kernel) {}
 
   // One line as the text reader gives it, measured on its own, checks and all (the scan
   // without masks).
@@ -220,13 +219,11 @@ class ProgramScanner {
   // block's job.
   size_t Run(std::string_view bytes, bool ctrl_z_after) {
     BlockWork& work = *open_;
-    // Large files with checks: the jobs run on a second thread, on a copy of the block.
+    // Large files with checks: the jobs run on a second thread, on the reader's buffer, which
+    // stays as it is until the block after the next is read (and this job is done by then:
+    // each work is reclaimed before its next block).
     const bool beside = checks_ != nullptr && ++runs_ > kRunsBeforeSecondThread;
-    if (beside) {
-      work.copy.resize(bytes.size() + TextReader::kReadAhead);
-      std::memcpy(work.copy.data(), bytes.data(), bytes.size() + TextReader::kReadAhead);
-      bytes = std::string_view(work.copy.data(), bytes.size());
-    }
+    if (beside && runs_ == kRunsBeforeSecondThread + 1) reader_.AlternateBuffers();
     work.data = bytes.data();
     ComputeRunMasks(kernel_, bytes.data(), bytes.size(), masks_);
     PrepareRun(work);
@@ -538,6 +535,7 @@ class ProgramScanner {
     work.command_count += commands;
   }
 
+  TextReader& reader_;
   basic::ProgramChecks* checks_;
   MaskKernel kernel_;
   RunMasks masks_;
@@ -561,7 +559,7 @@ class ProgramScanner {
 }  // namespace
 
 ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks, MaskKernel kernel) {
-  ProgramScanner scanner(checks, kernel);
+  ProgramScanner scanner(file, checks, kernel);
   std::string scratch;
   if (kernel == MaskKernel::kLineByLine) {
     file.ForEachLine(scratch, [&](std::string_view line, size_t full_length) {

@@ -1,6 +1,7 @@
 #include "common/text_file.hpp"
 
 #include <cstring>
+#include <utility>
 
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"
@@ -40,6 +41,10 @@ bool TextReader::Refill(Where where) {
   CheckStop();
   bool first_block = end_ == 0 && next_ == 0;
   next_ = 0;
+  if (alternate_buffers_) {
+    if (!other_buffer_) other_buffer_ = std::make_unique<uint8_t[]>(block_size_ + kReadAhead);
+    std::swap(buffer_, other_buffer_);
+  }
   // A plain file gives a whole block unless it ends; anything else is read until it does.
   end_ = file_.IsRegular() ? file_.ReadOnce(buffer_.get(), block_size_, where)
                            : file_.Read(buffer_.get(), block_size_, where);

@@ -97,6 +97,11 @@ class TextReader {
   // Ctrl-Z (ctrl_z_after true) or the end of the buffer; on_run returns how many of them it
   // took, whole lines only, each with its CR and the LF right after it. A line whose CR is the
   // last of the bytes is whole only with ctrl_z_after (an LF may follow in the next block).
+  // Never blocks. From the next block on, each block is read into the other of two buffers:
+  // the bytes of a run (and the kReadAhead after them) stay as they are until the block after
+  // the next one is read, for a second thread that works on them meanwhile.
+  void AlternateBuffers() { alternate_buffers_ = true; }
+
   // The kReadAhead bytes after the run can be read too (what they hold is no part of it).
   // The lines on_run leaves (those that lie across two blocks) go to on_line as ForEachLine
   // gives them. Blocks while it reads the file; a read that fails throws as ReadLine does.
@@ -126,6 +131,8 @@ class TextReader {
 
   HostFile file_;
   std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<uint8_t[]> other_buffer_;  // with alternate_buffers_, the one read before
+  bool alternate_buffers_ = false;
   size_t next_ = 0;
   size_t end_ = 0;
   size_t block_size_;
