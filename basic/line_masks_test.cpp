@@ -129,6 +129,11 @@ TEST(ScanProgram, EveryKernelAndEverySplitGiveWhatTheLineByLineScanGives) {
       "10 PRINT A\r\n20 END \x1A",
       // Chains of keywords, a keyword closing at the line's end, the last byte a quote.
       "10 A TO STEP THEN B\r\n20 PRINT USING \"\r\n30 END \r\n40 X\"\r\n50\r\n\r\n",
+      // Enough blocks that the second thread takes over, and lines that only the reader gives
+      // whole right up to the file's end (its checks must keep their place).
+      "10  GOTOTO N\r\n70 D=INT (RND 6)\r\n 30\r\n50 S=0\r\n60 FOR I=1 TO N\r\n"
+      "90 PRINT \"DI N\r\n50 SE \";I;\": \";PRINT N\r\n20\x1DI\r\n110\x82PRINT \"SUM: \";S\r\n" +
+          std::string("120\0\0  END\r\n", 13),
   };
   for (const std::string& file : files) {
     Scanned want = ScanFile(file, MaskKernel::kLineByLine, TextReader::kBlockSize);
@@ -144,6 +149,38 @@ TEST(ScanProgram, EveryKernelAndEverySplitGiveWhatTheLineByLineScanGives) {
         ASSERT_EQ(ScanFile(file, kernel, block), want)
             << KernelName(kernel) << ", blocks of " << block << ", file [" << file << "]";
       }
+    }
+  }
+}
+
+// A program of many blocks, so that the second thread does the checks and the keywords of
+// most of them: the same figures and notes as the line-at-a-time scan, whatever the blocks.
+TEST(ScanProgram, ALargeFileGivesWhatTheLineByLineScanGives) {
+  TempDir dir;
+  const std::string statements[] = {
+      "PRINT \"A B\";X", "GOTO 100",           "IF A THEN GOTO 7", "REM GOTO 5",
+      "print X",         "FOR I=1 TO 9",       "NEXT I",           "A$=\"OPEN",
+      "GOSUB 20,30",     "INPUT \"N\";N",      "THEN PRINT",       "RETURN",
+      "X=1:Y=2",         "\xCF\x80 PI",        "DATA 1,2,3",       "CLS\tEND",
+      "LET A=B\nC",      "PRINT \"\" TO STEP", "RUN 10",           "READ A"};
+  std::mt19937 random(1360);
+  std::string program;
+  for (int line = 0; program.size() < 40000; ++line) {
+    int number = random() % 8 == 0 ? static_cast<int>(random() % 400) : 10 * (line % 300 + 1);
+    program += std::to_string(number) + " ";
+    for (int part = random() % 4; part >= 0; --part)
+      program += statements[random() % std::size(statements)] + (part > 0 ? " : " : "");
+    if (random() % 50 == 0) program += std::string(280, 'Z');
+    program += random() % 30 == 0 ? "\r" : "\r\n";
+  }
+  program += "999 END";  // no CR at the end
+  if (getenv("DUMP")) WriteFile("/tmp/large.bas", program);
+  Scanned want = ScanFile(program, MaskKernel::kLineByLine, TextReader::kBlockSize);
+  for (MaskKernel kernel : AvailableKernels()) {
+    for (size_t block : {7, 64, 100, 999, 4096}) {
+      Scanned got = ScanFile(program, kernel, block);
+      ASSERT_EQ(got.notes, want.notes) << KernelName(kernel) << ", blocks of " << block;
+      ASSERT_EQ(got, want) << KernelName(kernel) << ", blocks of " << block;
     }
   }
 }

@@ -223,7 +223,8 @@ class ProgramScanner {
     // stays as it is until the block after the next is read (and this job is done by then:
     // each work is reclaimed before its next block).
     const bool beside = checks_ != nullptr && ++runs_ > kRunsBeforeSecondThread;
-    if (beside && runs_ == kRunsBeforeSecondThread + 1) reader_.AlternateBuffers();
+    if (beside && runs_ == kRunsBeforeSecondThread + 1)
+      reader_.AlternateBuffers([this] { jobs_.WaitForAll(); });
     work.data = bytes.data();
     ComputeRunMasks(kernel_, bytes.data(), bytes.size(), masks_);
     PrepareRun(work);
@@ -246,10 +247,10 @@ class ProgramScanner {
   }
 
   ProgramScan Finish() {
-    DoJob(*open_);  // the long lines after the last block
+    // The job of the last block first, then the long lines after it, in their order.
+    Reclaim(open_ == &works_[0] ? works_[1] : works_[0]);
+    DoJob(*open_);
     Reclaim(*open_);
-    BlockWork& other = open_ == &works_[0] ? works_[1] : works_[0];
-    Reclaim(other);
     scan_.numbers.last.assign(last_, last_length_);
     return scan_;
   }

@@ -43,8 +43,12 @@ bool TextReader::Refill(Where where) {
   next_ = 0;
   if (alternate_buffers_) {
     if (!other_buffer_) other_buffer_ = std::make_unique<uint8_t[]>(block_size_ + kReadAhead);
+    // The block before gave a run and this one none: its bytes may still be in use.
+    if (run_from_block_before_ && !run_from_this_block_ && before_reuse_) before_reuse_();
     std::swap(buffer_, other_buffer_);
   }
+  run_from_block_before_ = run_from_this_block_;
+  run_from_this_block_ = false;
   // A plain file gives a whole block unless it ends; anything else is read until it does.
   end_ = file_.IsRegular() ? file_.ReadOnce(buffer_.get(), block_size_, where)
                            : file_.Read(buffer_.get(), block_size_, where);

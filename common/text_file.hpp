@@ -4,6 +4,7 @@
 // CR LF line ends.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,8 +100,13 @@ class TextReader {
   // last of the bytes is whole only with ctrl_z_after (an LF may follow in the next block).
   // Never blocks. From the next block on, each block is read into the other of two buffers:
   // the bytes of a run (and the kReadAhead after them) stay as they are until the block after
-  // the next one is read, for a second thread that works on them meanwhile.
-  void AlternateBuffers() { alternate_buffers_ = true; }
+  // the next one is read, for a second thread that works on them meanwhile. When a line goes
+  // on past the next block, the buffer of a run is read into before another run is given:
+  // before_reuse is called first (it may block, until the bytes are no longer needed).
+  void AlternateBuffers(std::function<void()> before_reuse) {
+    alternate_buffers_ = true;
+    before_reuse_ = std::move(before_reuse);
+  }
 
   // The kReadAhead bytes after the run can be read too (what they hold is no part of it).
   // The lines on_run leaves (those that lie across two blocks) go to on_line as ForEachLine
@@ -112,6 +118,7 @@ class TextReader {
       bool ctrl_z_after = first_ctrl_z_ < end_;
       size_t limit = ctrl_z_after ? first_ctrl_z_ : end_;
       if (limit > next_) {
+        run_from_this_block_ = true;
         next_ += on_run(
             std::string_view(reinterpret_cast<const char*>(buffer_.get()) + next_, limit - next_),
             ctrl_z_after);
@@ -133,6 +140,9 @@ class TextReader {
   std::unique_ptr<uint8_t[]> buffer_;
   std::unique_ptr<uint8_t[]> other_buffer_;  // with alternate_buffers_, the one read before
   bool alternate_buffers_ = false;
+  std::function<void()> before_reuse_;
+  bool run_from_this_block_ = false;    // a run was given from the block in buffer_
+  bool run_from_block_before_ = false;  // and from the one in other_buffer_
   size_t next_ = 0;
   size_t end_ = 0;
   size_t block_size_;

@@ -60,6 +60,49 @@ TEST(TextReader, LineRules) {
 
 // The integer of a text file (the speed of varnel.ini): the run of characters above 32,
 // judged whole as a signed 16-bit decimal number.
+TEST(TextReader, AlternateBuffersKeepARunWhileTheNextBlockIsRead) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) {
+    bytes += std::to_string(10 * i) + " PRINT " + std::to_string(i) + "\r\n";
+    if (i % 10 == 5) bytes += "1 REM " + std::string(50, 'x') + "\r\n";  // over 3 blocks
+  }
+  WriteFile("t.txt", bytes);
+  // Blocks of 16: a line of at most 14 bytes has one block read between two runs; the long
+  // lines need more, and the reader says so before it reads into a run's buffer.
+  TextReader reader(16);
+  reader.Open("t.txt");
+  std::string_view previous;
+  std::string previous_bytes, scratch, joined;
+  int runs = 0, reuses = 0;
+  bool released = false;
+  reader.AlternateBuffers([&] {
+    EXPECT_EQ(std::string(previous), previous_bytes) << "before reuse " << reuses;
+    ++reuses;
+    released = true;
+  });
+  reader.ForEachRun(
+      scratch,
+      [&](std::string_view run, bool) {
+        if (!released) {
+          EXPECT_EQ(std::string(previous), previous_bytes) << "run " << runs;
+        }
+        released = false;
+        // The whole lines, as the size scan takes them.
+        size_t end = run.rfind("\r\n");
+        size_t taken = end == std::string_view::npos ? 0 : end + 2;
+        joined += run.substr(0, taken);
+        previous = run;
+        previous_bytes = std::string(run);
+        ++runs;
+        return taken;
+      },
+      [&](std::string_view line, size_t) { joined += std::string(line) + "\r\n"; });
+  EXPECT_GT(runs, 20);
+  EXPECT_EQ(reuses, 4);      // once for each long line
+  EXPECT_EQ(joined, bytes);  // every byte taken once, as with one buffer
+}
+
 TEST(IntegerRun, JudgesTheWholeRunAsASigned16BitNumber) {
   auto value_of = [](std::string_view run) {
     IntegerRun judged;
