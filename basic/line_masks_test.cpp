@@ -174,14 +174,23 @@ TEST(ScanProgram, ALargeFileGivesWhatTheLineByLineScanGives) {
     program += random() % 30 == 0 ? "\r" : "\r\n";
   }
   program += "999 END";  // no CR at the end
-  if (getenv("DUMP")) WriteFile("/tmp/large.bas", program);
   Scanned want = ScanFile(program, MaskKernel::kLineByLine, TextReader::kBlockSize);
   for (MaskKernel kernel : AvailableKernels()) {
     for (size_t block : {7, 64, 100, 999, 4096}) {
-      Scanned got = ScanFile(program, kernel, block);
-      ASSERT_EQ(got.notes, want.notes) << KernelName(kernel) << ", blocks of " << block;
-      ASSERT_EQ(got, want) << KernelName(kernel) << ", blocks of " << block;
+      ASSERT_EQ(ScanFile(program, kernel, block), want)
+          << KernelName(kernel) << ", blocks of " << block;
     }
+  }
+  // One reader for two files, as kolvar reads many: the second scan owes nothing to the first.
+  WriteFile("Q.BAS", program);
+  TextReader reader(64);
+  for (int round = 0; round < 2; ++round) {
+    reader.Open("Q.BAS");
+    basic::ProgramChecks checks;
+    ProgramScan scan = ScanProgram(reader, &checks);
+    reader.Close();
+    EXPECT_EQ(scan.size.program_size, want.bytes);
+    EXPECT_EQ(checks.Notes("P.BAS"), want.notes);
   }
 }
 

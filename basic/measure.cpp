@@ -181,6 +181,10 @@ class ProgramScanner {
  public:
   ProgramScanner(TextReader& reader, basic::ProgramChecks* checks, MaskKernel kernel)
       : reader_(reader), checks_(checks), kernel_(kernel) {}
+  // The reader keeps no call into this scanner.
+  ~ProgramScanner() { reader_.UseOneBuffer(); }
+  ProgramScanner(const ProgramScanner&) = delete;
+  ProgramScanner& operator=(const ProgramScanner&) = delete;
 
   // One line as the text reader gives it, measured on its own, checks and all (the scan
   // without masks).

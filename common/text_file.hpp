@@ -107,6 +107,11 @@ class TextReader {
     alternate_buffers_ = true;
     before_reuse_ = std::move(before_reuse);
   }
+  // Never blocks. Back to one buffer from the next block on, and before_reuse forgotten.
+  void UseOneBuffer() {
+    alternate_buffers_ = false;
+    before_reuse_ = nullptr;
+  }
 
   // The kReadAhead bytes after the run can be read too (what they hold is no part of it).
   // The lines on_run leaves (those that lie across two blocks) go to on_line as ForEachLine
