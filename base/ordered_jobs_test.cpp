@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <vector>
 
@@ -10,16 +11,20 @@ namespace {
 
 TEST(OrderedJobs, RunsTheJobsInTheirOrderAndWaitsForThem) {
   std::vector<int> order;
+  std::atomic<int> ran{0};
   uint64_t third = 0;
   {
     OrderedJobs jobs;
     for (int i = 1; i <= 100; ++i) {
-      uint64_t ticket = jobs.Add([&order, i] { order.push_back(i); });
+      uint64_t ticket = jobs.Add([&order, &ran, i] {
+        order.push_back(i);
+        ++ran;
+      });
       if (i == 3) third = ticket;
     }
     jobs.WaitFor(third);
     EXPECT_TRUE(jobs.Done(third));
-    ASSERT_GE(order.size(), 3u);
+    EXPECT_GE(ran.load(), 3);
     jobs.WaitForAll();
     EXPECT_EQ(order.size(), 100u);
     // The destructor waits too: these run before it returns.
