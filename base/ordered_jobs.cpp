@@ -5,13 +5,25 @@
 namespace pc {
 namespace {
 
-// How long a waiting side looks again before it sleeps: handing a block from one thread to the
-// other comes often, and waking a sleeping thread takes longer than a block's work.
-constexpr int kSpins = 20000;
+// How long a waiting side looks again before it sleeps (some milliseconds): handing a block
+// from one thread to the other comes often, and waking a sleeping thread takes longer than a
+// block's work. It looks without a system call first, then gives way to other threads.
+constexpr int kBusySpins = 50000;
+constexpr int kYieldingSpins = 2000;
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 template <typename Ready>
 bool SpinUntil(Ready&& ready) {
-  for (int i = 0; i < kSpins; ++i) {
+  for (int i = 0; i < kBusySpins; ++i) {
+    if (ready()) return true;
+    Relax();
+  }
+  for (int i = 0; i < kYieldingSpins; ++i) {
     if (ready()) return true;
     std::this_thread::yield();
   }
