@@ -163,7 +163,13 @@ struct BlockWork {
   std::vector<LongLine> long_lines;
   size_t long_lines_count = 0;
   std::vector<uint32_t> positions;  // of the keyword bits, for the job
-  bool keywords_counted = false;
+  // The words of keyword_bits that hold the lines walked, and how many of them are counted; a
+  // keyword's closing blank is where the next candidate may chain on, if it matched (all
+  // ones when it did not), and its entry.
+  size_t keyword_words = 0;
+  size_t keyword_words_counted = 0;
+  size_t closing_before = SIZE_MAX;
+  int entry_before = 0;
   // What the job found, for the scanner to add.
   int64_t program_size = 0;
   int64_t command_count = 0;
@@ -171,7 +177,9 @@ struct BlockWork {
 
   void Reset() {
     taken = facts_count = long_lines_count = 0;
-    keywords_counted = false;
+    keyword_words = keyword_words_counted = 0;
+    closing_before = SIZE_MAX;
+    entry_before = 0;
     program_size = command_count = 0;
   }
 };
@@ -235,10 +243,15 @@ class ProgramScanner {
     const size_t taken = checks_ ? WalkLines<true>(bytes, ctrl_z_after, work)
                                  : WalkLines<false>(bytes, ctrl_z_after, work);
     work.taken = taken;
+    work.keyword_words = (taken + 63) / 64;
+    if (taken % 64 != 0) work.keyword_bits[taken / 64] &= LowBits(taken % 64);
     if (beside) {
-      // The keywords go with the job unless this thread had to wait for the second one the
-      // last time: then it counts them itself, and the two share the work as they can.
-      if (waited_) CountKeywords(work);
+      // This thread counts the keywords of the first part of the block, the job those of the
+      // rest; the part grows when this thread had to wait for the other the last time and
+      // shrinks when it did not, so that the two share the work as the program asks.
+      keyword_share_ = waited_ ? std::min(keyword_share_ + 1, kShareSteps)
+                               : std::max(keyword_share_, size_t{1}) - 1;
+      CountKeywords(work, work.keyword_words * keyword_share_ / kShareSteps);
       work.ticket = jobs_.Add([this, &work] { DoJob(work); });
       // On to the other work, once the second thread is done with it.
       open_ = open_ == &works_[0] ? &works_[1] : &works_[0];
@@ -286,7 +299,7 @@ class ProgramScanner {
       }
       checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.words.data());
     }
-    if (!work.keywords_counted) CountKeywords(work);
+    CountKeywords(work, work.keyword_words);
   }
 
   // The checks of a line that the masks do not take, as Line makes them.
@@ -331,11 +344,13 @@ class ProgramScanner {
     return (bits & (~uint64_t{0} >> (63 - (end - 1) % 64))) != 0;
   }
 
-  // The positions of the set bits of mask's first words words, in order, into out; returns
-  // how many. out needs room for 64 per word and 8 more: a few are written past the count.
-  static size_t BitPositions(const std::vector<uint64_t>& mask, size_t words, uint32_t* out) {
+  // The positions of the set bits of mask's words from_word up to to_word, in order, into
+  // out; returns how many. out needs room for 64 per word and 8 more: a few are written past
+  // the count.
+  static size_t BitPositions(const std::vector<uint64_t>& mask, size_t from_word, size_t to_word,
+                             uint32_t* out) {
     size_t count = 0;
-    for (size_t w = 0; w < words; ++w) {
+    for (size_t w = from_word; w < to_word; ++w) {
       uint64_t bits = mask[w];
       const auto base = static_cast<uint32_t>(64 * w);
       // Four whatever the word holds, which is most often enough, then any more.
@@ -396,7 +411,7 @@ class ProgramScanner {
   size_t WalkLines(std::string_view bytes, bool ctrl_z_after, BlockWork& work) {
     const char* const data = bytes.data();
     const size_t size = bytes.size();
-    size_t lines = BitPositions(masks_.line_end, masks_.words, line_ends_.data());
+    size_t lines = BitPositions(masks_.line_end, 0, masks_.words, line_ends_.data());
     // A CR at the very end may have its LF in the next block.
     if (lines > 0 && line_ends_[lines - 1] + 1 == size && !ctrl_z_after) --lines;
     if constexpr (kWithChecks) {
@@ -500,26 +515,26 @@ class ProgramScanner {
     return start;
   }
 
-  // The keywords at the word starts outside quotes of the lines walked (below taken), each
-  // costing 2 instead of its entry's bytes. A keyword right after the line number keeps the
-  // byte its line counted off. Only a later entry may chain on at a keyword's closing blank.
-  // No branch on what the words are: their order is the program's.
-  static void CountKeywords(BlockWork& work) {
+  // The keywords at the word starts outside quotes of the lines walked, in the words of
+  // keyword_bits after those counted up to to_word, each costing 2 instead of its entry's
+  // bytes. A keyword right after the line number keeps the byte its line counted off. Only a
+  // later entry may chain on at a keyword's closing blank. No branch on what the words are:
+  // their order is the program's.
+  static void CountKeywords(BlockWork& work, size_t to_word) {
     const KeywordTable& keywords = Keywords();
-    const size_t taken = work.taken;
-    const size_t words = (taken + 63) / 64;
-    if (taken % 64 != 0) work.keyword_bits[taken / 64] &= LowBits(taken % 64);
-    if (work.positions.size() < 64 * words + 8) work.positions.resize(64 * words + 8);
-    const size_t count = BitPositions(work.keyword_bits, words, work.positions.data());
+    const size_t from_word = work.keyword_words_counted;
+    if (from_word >= to_word) return;
+    if (work.positions.size() < 64 * work.keyword_words + 8)
+      work.positions.resize(64 * work.keyword_words + 8);
+    const size_t count = BitPositions(work.keyword_bits, from_word, to_word, work.positions.data());
     const char* const data = work.data;
     const uint32_t* const positions = work.positions.data();
     const uint64_t* const text_starts = work.text_starts.data();
     // Per keyword: 2 instead of its entry's bytes, and 1 back after a line number.
     int64_t size_change = 0, commands = 0;
     // A keyword's closing blank can only be the next candidate: there is no blank inside it.
-    // closing_before is that of the candidate before if it matched, all ones if not.
-    size_t closing_before = SIZE_MAX;
-    int entry_before = 0;
+    size_t closing_before = work.closing_before;
+    int entry_before = work.entry_before;
     for (size_t i = 0; i < count; ++i) {
       const size_t at = positions[i];
       const int k = keywords.MatchWord(data + at + 1);
@@ -536,8 +551,10 @@ class ProgramScanner {
       entry_before = k;
     }
     work.program_size += size_change;
-    work.keywords_counted = true;
     work.command_count += commands;
+    work.closing_before = closing_before;
+    work.entry_before = entry_before;
+    work.keyword_words_counted = to_word;
   }
 
   TextReader& reader_;
@@ -558,7 +575,10 @@ class ProgramScanner {
   BlockWork* open_ = &works_[0];
   uint64_t runs_ = 0;
   bool waited_ = false;  // for the second thread, the last time a work was reclaimed
-  OrderedJobs jobs_;     // last: its thread ends before the works it uses go
+  // The part of a block's keywords this thread counts, in sixteenths.
+  static constexpr size_t kShareSteps = 16;
+  size_t keyword_share_ = 0;
+  OrderedJobs jobs_;  // last: its thread ends before the works it uses go
 };
 
 }  // namespace
