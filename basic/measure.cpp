@@ -231,12 +231,16 @@ class ProgramScanner {
   // block's job.
   size_t Run(std::string_view bytes, bool ctrl_z_after) {
     BlockWork& work = *open_;
-    // Large files with checks: the jobs run on a second thread, on the reader's buffer, which
-    // stays as it is until the block after the next is read (and this job is done by then:
-    // each work is reclaimed before its next block).
+    // Large files with checks: the jobs run on a second thread, on the reader's buffers, each
+    // of which is read into again only when the jobs on it are done.
     const bool beside = checks_ != nullptr && ++runs_ > kRunsBeforeSecondThread;
-    if (beside && runs_ == kRunsBeforeSecondThread + 1)
-      reader_.AlternateBuffers([this] { jobs_.WaitForAll(); });
+    if (beside && runs_ == kRunsBeforeSecondThread + 1) {
+      reader_.RingOfBuffers(kWorks + 1, [this](const char* buffer, size_t size) {
+        for (const BlockWork& pending : works_)
+          if (pending.ticket != 0 && pending.data >= buffer && pending.data < buffer + size)
+            jobs_.WaitFor(pending.ticket);
+      });
+    }
     work.data = bytes.data();
     ComputeRunMasks(kernel_, bytes.data(), bytes.size(), masks_);
     PrepareRun(work);
@@ -253,8 +257,8 @@ class ProgramScanner {
                                : std::max(keyword_share_, size_t{1}) - 1;
       CountKeywords(work, work.keyword_words * keyword_share_ / kShareSteps);
       work.ticket = jobs_.Add([this, &work] { DoJob(work); });
-      // On to the other work, once the second thread is done with it.
-      open_ = open_ == &works_[0] ? &works_[1] : &works_[0];
+      // On to the next work, once the second thread is done with it.
+      open_ = open_ == &works_[kWorks - 1] ? &works_[0] : open_ + 1;
       Reclaim(*open_);
     } else {
       DoJob(work);
@@ -264,8 +268,10 @@ class ProgramScanner {
   }
 
   ProgramScan Finish() {
-    // The job of the last block first, then the long lines after it, in their order.
-    Reclaim(open_ == &works_[0] ? works_[1] : works_[0]);
+    // The jobs of the last blocks first, then the long lines after them, in their order.
+    jobs_.WaitForAll();
+    for (BlockWork& work : works_)
+      if (&work != open_) Reclaim(work);
     DoJob(*open_);
     Reclaim(*open_);
     scan_.numbers.last.assign(last_, last_length_);
@@ -570,8 +576,9 @@ class ProgramScanner {
   ProgramScan scan_;
   char last_[8];  // the last line's number text (up to 7 bytes), kept in a fixed cell
   size_t last_length_ = 0;
-  // Two works: one filled while the second thread does the job of the other.
-  BlockWork works_[2];
+  // The works in turn: one filled while the second thread does the jobs of the others.
+  static constexpr size_t kWorks = 4;
+  BlockWork works_[kWorks];
   BlockWork* open_ = &works_[0];
   uint64_t runs_ = 0;
   bool waited_ = false;  // for the second thread, the last time a work was reclaimed

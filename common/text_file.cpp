@@ -41,14 +41,13 @@ bool TextReader::Refill(Where where) {
   CheckStop();
   bool first_block = end_ == 0 && next_ == 0;
   next_ = 0;
-  if (alternate_buffers_) {
-    if (!other_buffer_) other_buffer_ = std::make_unique<uint8_t[]>(block_size_ + kReadAhead);
-    // The block before gave a run and this one none: its bytes may still be in use.
-    if (run_from_block_before_ && !run_from_this_block_ && before_reuse_) before_reuse_();
-    std::swap(buffer_, other_buffer_);
+  if (!ring_.empty()) {
+    ring_next_ %= ring_.size();
+    std::swap(buffer_, ring_[ring_next_++]);
+    // A run in it may still be in use.
+    if (before_reuse_)
+      before_reuse_(reinterpret_cast<const char*>(buffer_.get()), block_size_ + kReadAhead);
   }
-  run_from_block_before_ = run_from_this_block_;
-  run_from_this_block_ = false;
   // A plain file gives a whole block unless it ends; anything else is read until it does.
   end_ = file_.IsRegular() ? file_.ReadOnce(buffer_.get(), block_size_, where)
                            : file_.Read(buffer_.get(), block_size_, where);

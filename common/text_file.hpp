@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "base/source_site.hpp"
 
 #include "base/bytes.hpp"
@@ -98,18 +99,19 @@ class TextReader {
   // Ctrl-Z (ctrl_z_after true) or the end of the buffer; on_run returns how many of them it
   // took, whole lines only, each with its CR and the LF right after it. A line whose CR is the
   // last of the bytes is whole only with ctrl_z_after (an LF may follow in the next block).
-  // Never blocks. From the next block on, each block is read into the other of two buffers:
-  // the bytes of a run (and the kReadAhead after them) stay as they are until the block after
-  // the next one is read, for a second thread that works on them meanwhile. When a line goes
-  // on past the next block, the buffer of a run is read into before another run is given:
-  // before_reuse is called first (it may block, until the bytes are no longer needed).
-  void AlternateBuffers(std::function<void()> before_reuse) {
-    alternate_buffers_ = true;
+  // Never blocks. From the next block on, the blocks are read into buffers taken in turn, one
+  // more than before (count in all): the bytes of a run (and the kReadAhead after them) stay
+  // as they are until count more blocks are read, for a second thread that works on them
+  // meanwhile. Before a buffer is read into again, before_reuse is told where it starts and
+  // how long it is (it may block, until no run in it is needed any more).
+  void RingOfBuffers(size_t count, std::function<void(const char*, size_t)> before_reuse) {
+    while (ring_.size() + 1 < count)
+      ring_.push_back(std::make_unique<uint8_t[]>(block_size_ + kReadAhead));
     before_reuse_ = std::move(before_reuse);
   }
   // Never blocks. Back to one buffer from the next block on, and before_reuse forgotten.
   void UseOneBuffer() {
-    alternate_buffers_ = false;
+    ring_.clear();
     before_reuse_ = nullptr;
   }
 
@@ -123,7 +125,6 @@ class TextReader {
       bool ctrl_z_after = first_ctrl_z_ < end_;
       size_t limit = ctrl_z_after ? first_ctrl_z_ : end_;
       if (limit > next_) {
-        run_from_this_block_ = true;
         next_ += on_run(
             std::string_view(reinterpret_cast<const char*>(buffer_.get()) + next_, limit - next_),
             ctrl_z_after);
@@ -143,11 +144,10 @@ class TextReader {
 
   HostFile file_;
   std::unique_ptr<uint8_t[]> buffer_;
-  std::unique_ptr<uint8_t[]> other_buffer_;  // with alternate_buffers_, the one read before
-  bool alternate_buffers_ = false;
-  std::function<void()> before_reuse_;
-  bool run_from_this_block_ = false;    // a run was given from the block in buffer_
-  bool run_from_block_before_ = false;  // and from the one in other_buffer_
+  // With RingOfBuffers, the other buffers, the one read longest ago next.
+  std::vector<std::unique_ptr<uint8_t[]>> ring_;
+  size_t ring_next_ = 0;
+  std::function<void(const char*, size_t)> before_reuse_;
   size_t next_ = 0;
   size_t end_ = 0;
   size_t block_size_;

@@ -60,7 +60,7 @@ TEST(TextReader, LineRules) {
 
 // The integer of a text file (the speed of varnel.ini): the run of characters above 32,
 // judged whole as a signed 16-bit decimal number.
-TEST(TextReader, AlternateBuffersKeepARunWhileTheNextBlockIsRead) {
+TEST(TextReader, ARingOfBuffersKeepsARunUntilItsBufferIsToldToBeReused) {
   TempDir dir;
   std::string bytes;
   for (int i = 0; i < 40; ++i) {
@@ -68,38 +68,40 @@ TEST(TextReader, AlternateBuffersKeepARunWhileTheNextBlockIsRead) {
     if (i % 10 == 5) bytes += "1 REM " + std::string(50, 'x') + "\r\n";  // over 3 blocks
   }
   WriteFile("t.txt", bytes);
-  // Blocks of 16: a line of at most 14 bytes has one block read between two runs; the long
-  // lines need more, and the reader says so before it reads into a run's buffer.
+  // Blocks of 16 in three buffers: each run given must hold its bytes until its buffer is
+  // about to be read into again, and the reader must say so first.
   TextReader reader(16);
   reader.Open("t.txt");
-  std::string_view previous;
-  std::string previous_bytes, scratch, joined;
+  struct Given {
+    std::string_view run;
+    std::string bytes;
+  };
+  std::vector<Given> held;
   int runs = 0, reuses = 0;
-  bool released = false;
-  reader.AlternateBuffers([&] {
-    EXPECT_EQ(std::string(previous), previous_bytes) << "before reuse " << reuses;
+  reader.RingOfBuffers(3, [&](const char* buffer, size_t size) {
     ++reuses;
-    released = true;
+    std::erase_if(held, [&](const Given& given) {
+      if (given.run.data() < buffer || given.run.data() >= buffer + size) return false;
+      EXPECT_EQ(std::string(given.run), given.bytes);
+      return true;
+    });
   });
+  std::string scratch, joined;
   reader.ForEachRun(
       scratch,
       [&](std::string_view run, bool) {
-        if (!released) {
-          EXPECT_EQ(std::string(previous), previous_bytes) << "run " << runs;
-        }
-        released = false;
+        for (const Given& given : held) EXPECT_EQ(std::string(given.run), given.bytes);
         // The whole lines, as the size scan takes them.
         size_t end = run.rfind("\r\n");
         size_t taken = end == std::string_view::npos ? 0 : end + 2;
         joined += run.substr(0, taken);
-        previous = run;
-        previous_bytes = std::string(run);
+        held.push_back({run, std::string(run)});
         ++runs;
         return taken;
       },
       [&](std::string_view line, size_t) { joined += std::string(line) + "\r\n"; });
   EXPECT_GT(runs, 20);
-  EXPECT_EQ(reuses, 4);      // once for each long line
+  EXPECT_GT(reuses, runs);
   EXPECT_EQ(joined, bytes);  // every byte taken once, as with one buffer
 }
 
