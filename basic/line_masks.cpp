@@ -107,7 +107,7 @@ inline Window Sse2Window(const uint8_t* bytes) {
 #endif
 
 #ifdef PC_MASKS_AVX2
-#define PC_AVX2 __attribute__((target("avx2")))
+#define PC_AVX2 __attribute__((target("avx2,pclmul")))
 PC_AVX2 inline uint64_t Avx2Marks(__m256i low, __m256i high) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
@@ -167,7 +167,7 @@ inline uint64_t PrefixParity(uint64_t x) {
 // The masks of a run from the windows of one kernel: the quote parity carries on from word to
 // word, and a word start needs the first byte of the next window (the checks' word start the
 // first two).
-template <Window (*kWindow)(const uint8_t*)>
+template <Window (*kWindow)(const uint8_t*), uint64_t (*kParity)(uint64_t) = PrefixParity>
 [[gnu::always_inline]] inline void FillMasks(const char* data, size_t size, RunMasks& masks) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);
   const size_t words = (size + 63) / 64;
@@ -188,7 +188,7 @@ template <Window (*kWindow)(const uint8_t*)>
     uint64_t after_cr = window.line_end << 1 | cr_before;
     cr_before = window.line_end >> 63;
     special[w] = window.special & used & ~window.line_end & ~(window.line_feed & after_cr);
-    uint64_t quotes = PrefixParity(window.quote) ^ parity;
+    uint64_t quotes = kParity(window.quote) ^ parity;
     parity = 0 - (quotes >> 63);
     quote_parity[w] = quotes & used;
     if (w == 0) return;
@@ -230,15 +230,20 @@ void FillSse2(const char* data, size_t size, RunMasks& masks) {
 }
 #endif
 #ifdef PC_MASKS_AVX2
+// The same as PrefixParity in one carry-less multiplication by all ones.
+PC_AVX2 inline uint64_t CarrylessPrefixParity(uint64_t x) {
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(
+      _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(x)), _mm_set1_epi8(-1), 0)));
+}
 PC_AVX2 void FillAvx2(const char* data, size_t size, RunMasks& masks) {
-  FillMasks<Avx2Window>(data, size, masks);
+  FillMasks<Avx2Window, CarrylessPrefixParity>(data, size, masks);
 }
 #endif
 
 bool HasAvx2() {
 #ifdef PC_MASKS_AVX2
   // Also checks that the system saves the 256-bit registers.
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
 #else
   return false;
 #endif

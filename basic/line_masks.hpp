@@ -15,7 +15,7 @@ enum class MaskKernel {
   kLineByLine,  // no masks: the scan measures one line at a time (the judge of the others)
   kPortable,    // eight bytes in a 64-bit word at a time, on any processor
   kSse2,        // 16 bytes at a time (x86-64)
-  kAvx2,        // 32 bytes at a time (x86-64 with AVX2, Linux only)
+  kAvx2,        // 32 bytes at a time (x86-64 with AVX2 and PCLMUL, Linux only)
 };
 
 // The kernels this processor and this build can run, kLineByLine first.
