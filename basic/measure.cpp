@@ -150,6 +150,7 @@ struct BlockWork {
   // Word starts outside quotes where a keyword may start, and the first byte of each text.
   std::vector<uint64_t> keyword_bits;
   std::vector<uint64_t> text_starts;
+  std::vector<uint64_t> check_bits;  // the word starts outside quotes that the checks look at
   // For the checks: the lines, the word starts of their texts, and the lines measured the
   // long way (across two blocks, or longer than 255 bytes), each before the line it names.
   std::vector<basic::LineFacts> facts;
@@ -296,6 +297,7 @@ class ProgramScanner {
   // keywords unless they are counted. Touches nothing of the scanner but the checks and work.
   void DoJob(BlockWork& work) {
     if (checks_) {
+      GatherCheckWords(work);
       size_t next = 0;
       for (size_t i = 0; i < work.long_lines_count; ++i) {
         const BlockWork::LongLine& entry = work.long_lines[i];
@@ -306,6 +308,29 @@ class ProgramScanner {
       checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.words.data());
     }
     CountKeywords(work, work.keyword_words);
+  }
+
+  // The word starts outside quotes that the checks are to see in each line's text, 64 bytes of
+  // text an entry, as CheckLines takes them.
+  static void GatherCheckWords(BlockWork& work) {
+    const uint64_t* const bits = work.check_bits.data();
+    uint64_t* const words = work.words.data();
+    size_t count = 0;
+    for (size_t i = 0; i < work.facts_count; ++i) {
+      basic::LineFacts& line = work.facts[i];
+      line.first_words = static_cast<uint32_t>(count);
+      const size_t text_start = static_cast<size_t>(line.data - work.data) + line.text_start;
+      const size_t text_length = line.length - line.text_start;
+      // A word start needs a letter after it, so the last byte of the text is none.
+      if (text_length <= 65) {
+        // Most texts: one entry, or none for a text of 0 or 1 bytes.
+        words[count] = BitsFrom(bits, text_start) & LowBits(text_length);
+        count += text_length >= 2;
+      } else {
+        for (size_t offset = 0; offset + 1 < text_length; offset += 64)
+          words[count++] = BitsFrom(bits, text_start + offset) & LowBits(text_length - offset);
+      }
+    }
   }
 
   // The checks of a line that the masks do not take, as Line makes them.
@@ -375,18 +400,16 @@ class ProgramScanner {
   // for lines that start outside quotes, as nearly all do (WalkLines mends the others).
   void PrepareRun(BlockWork& work) {
     const size_t words = masks_.words;
-    if (check_bits_.size() < words + 2) {
-      check_bits_.resize(words + 2);
-      line_ends_.resize(64 * (words + 2) + 8);
-    }
+    if (line_ends_.size() < 64 * (words + 2) + 8) line_ends_.resize(64 * (words + 2) + 8);
     if (work.keyword_bits.size() < words + 2) {
       work.keyword_bits.resize(words + 2);
+      work.check_bits.resize(words + 2);
       work.text_starts.resize(words + 2);
     }
     uint64_t special = 0, odd_at_line_end = 0;
     for (size_t w = 0; w < words; ++w) {
       work.keyword_bits[w] = masks_.keyword_start[w] & ~masks_.quote_parity[w];
-      check_bits_[w] = masks_.check_word[w] & ~masks_.quote_parity[w];
+      work.check_bits[w] = masks_.check_word[w] & ~masks_.quote_parity[w];
       special |= masks_.special[w];
       odd_at_line_end |= masks_.line_end[w] & masks_.quote_parity[w];
     }
@@ -428,15 +451,13 @@ class ProgramScanner {
     }
     const uint32_t* const line_ends = line_ends_.data();
     const uint64_t* const parity = masks_.quote_parity.data();
-    const uint64_t* const check_bits = check_bits_.data();
     uint64_t* const text_starts = work.text_starts.data();
     basic::LineFacts* const facts = work.facts.data();
-    uint64_t* const words = work.words.data();
     const bool has_special = run_has_special_, lines_even = run_lines_even_;
     auto odd_before = [parity](size_t at) {
       return at > 0 && ((parity[(at - 1) / 64] >> ((at - 1) % 64)) & 1) != 0;
     };
-    size_t facts_count = work.facts_count, words_count = 0;
+    size_t facts_count = work.facts_count;
     int64_t line_bytes = 0, line_count = 0;
     size_t last_start = SIZE_MAX, last_number_length = 0;  // of the last line measured here
     auto store_counts = [&] {
@@ -483,35 +504,20 @@ class ProgramScanner {
         if (odd_before_text) [[unlikely]] {
           ReplaceBits(work.keyword_bits, text_start, end,
                       [&](size_t w) { return masks_.keyword_start[w] & parity[w]; });
+          if constexpr (kWithChecks)
+            ReplaceBits(work.check_bits, text_start, end,
+                        [&](size_t w) { return masks_.check_word[w] & parity[w]; });
         }
         if constexpr (kWithChecks) {
           basic::LineFacts& line = facts[facts_count++];
           line.data = data + start;
           line.length = static_cast<uint32_t>(length);
           line.text_start = static_cast<uint32_t>(number_length);
-          line.first_words = static_cast<uint32_t>(words_count);
           line.may_hold_special = false;
           if (has_special) line.may_hold_special = AnyBit(masks_.special, start, end);
           line.quotes_open = false;
           if (!lines_even) [[unlikely]]
             line.quotes_open = length > 0 && odd_before(start) != odd_before(end);
-          // The text 64 bytes at a time; a word start needs a letter after it, so the last
-          // byte of the text is none.
-          auto word_bits = [&](size_t offset) {
-            const size_t from = text_start + offset;
-            const uint64_t bits =
-                odd_before_text ? BitsFrom(masks_.check_word.data(), from) & BitsFrom(parity, from)
-                                : BitsFrom(check_bits, from);
-            return bits & LowBits(text_length - offset);
-          };
-          if (text_length <= 65) {
-            // Most texts: one entry, or none for a text of 0 or 1 bytes.
-            words[words_count] = word_bits(0);
-            words_count += text_length >= 2;
-          } else {
-            for (size_t offset = 0; offset + 1 < text_length; offset += 64)
-              words[words_count++] = word_bits(offset);
-          }
         }
       }
       // The byte after a CR can be read: at the run's end it is the Ctrl-Z.
@@ -567,9 +573,8 @@ class ProgramScanner {
   basic::ProgramChecks* checks_;
   MaskKernel kernel_;
   RunMasks masks_;
-  // Of the run: the word starts outside quotes that the checks look at, where its lines end,
-  // and whether any byte may interest the checks and any line leave a quote open.
-  std::vector<uint64_t> check_bits_;
+  // Of the run: where its lines end, and whether any byte may interest the checks and any line
+  // leave a quote open.
   std::vector<uint32_t> line_ends_;
   bool run_has_special_ = false;
   bool run_lines_even_ = true;
