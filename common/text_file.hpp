@@ -94,14 +94,9 @@ class TextReader {
     }
   }
 
-  // Like ForEachLine, for a caller that finds the lines of a whole block itself: calls
-  // on_run(bytes, ctrl_z_after) with the buffer's bytes from the next line on, up to the first
-  // Ctrl-Z (ctrl_z_after true) or the end of the buffer; on_run returns how many of them it
-  // took, whole lines only, each with its CR and the LF right after it. A line whose CR is the
-  // last of the bytes is whole only with ctrl_z_after (an LF may follow in the next block).
-  // Never blocks. From the next block on, the blocks are read into buffers taken in turn, one
-  // more than before (count in all): the bytes of a run (and the kReadAhead after them) stay
-  // as they are until count more blocks are read, for a second thread that works on them
+  // Never blocks but to allocate. From the next block on, the blocks are read into count
+  // buffers taken in turn: the bytes of a run (and the kReadAhead after them) stay as they are
+  // while the next count - 1 blocks are read, for a second thread that works on them
   // meanwhile. Before a buffer is read into again, before_reuse is told where it starts and
   // how long it is (it may block, until no run in it is needed any more).
   void RingOfBuffers(size_t count, std::function<void(const char*, size_t)> before_reuse) {
@@ -115,6 +110,11 @@ class TextReader {
     before_reuse_ = nullptr;
   }
 
+  // Like ForEachLine, for a caller that finds the lines of a whole block itself: calls
+  // on_run(bytes, ctrl_z_after) with the buffer's bytes from the next line on, up to the first
+  // Ctrl-Z (ctrl_z_after true) or the end of the buffer; on_run returns how many of them it
+  // took, whole lines only, each with its CR and the LF right after it. A line whose CR is the
+  // last of the bytes is whole only with ctrl_z_after (an LF may follow in the next block).
   // The kReadAhead bytes after the run can be read too (what they hold is no part of it).
   // The lines on_run leaves (those that lie across two blocks) go to on_line as ForEachLine
   // gives them. Blocks while it reads the file; a read that fails throws as ReadLine does.
