@@ -143,7 +143,7 @@ namespace {
 
 // What one reader block leaves to be done once its lines are walked: the checks of its lines
 // and the keywords of its texts. A job of its own, which runs either at once or on a second
-// thread while the next block is walked; in either case in the order of the blocks.
+// thread while the next blocks are walked; in either case in the order of the blocks.
 struct BlockWork {
   const char* data = nullptr;  // the block's bytes (kReadAhead more can be read)
   size_t taken = 0;            // the bytes of the lines walked
