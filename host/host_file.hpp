@@ -91,6 +91,10 @@ class HostFile {
   const FileStatus& StatusAtOpen() const { return opened_; }
 
  private:
+  // Never blocks. Closes a handle of the host's, whatever that says (the quiet close of the
+  // destructor and of a handle given up).
+  static void CloseQuietly(intptr_t handle);
+
   intptr_t handle_ = -1;  // the host's own: a file descriptor, or a Windows HANDLE
   bool regular_ = false;
   bool append_ = false;  // every write at the end (where the host has no such open mode)

@@ -49,28 +49,8 @@ int RefusalFor(mode_t mode) {
 
 }  // namespace
 
-void HostFile::AdoptNative(intptr_t handle, bool regular) {
-  if (handle_ >= 0) ::close(Fd(handle_));
-  handle_ = handle;
-  regular_ = regular;
-  append_ = false;
-  opened_ = {};
-}
-
-HostFile& HostFile::operator=(HostFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) ::close(Fd(handle_));
-    handle_ = other.handle_;
-    regular_ = other.regular_;
-    append_ = other.append_;
-    opened_ = other.opened_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-HostFile::~HostFile() {
-  if (handle_ >= 0) ::close(Fd(handle_));
+void HostFile::CloseQuietly(intptr_t handle) {
+  ::close(Fd(handle));
 }
 
 int HostFile::TryOpen(const std::string& name, FileAccess access) {
@@ -115,24 +95,6 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   regular_ = S_ISREG(info.st_mode);
   opened_ = StatusFrom(info);
   return 0;
-}
-
-void HostFile::Open(const std::string& name, FileAccess access, SourceSite where) {
-  CheckStop();
-  int error = TryOpen(name, access);
-  CheckStop();
-  if (error != 0) ThrowIoError(error, where);
-}
-
-size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
-  size_t done = 0;
-  while (done < count) {
-    if (done > 0) CheckStop();
-    size_t got = ReadOnce(bytes + done, count - done, where);
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
 }
 
 size_t HostFile::ReadOnce(uint8_t* bytes, size_t count, SourceSite where) {

@@ -62,28 +62,8 @@ FileStatus StatusFrom(const BY_HANDLE_FILE_INFORMATION& info, bool disk) {
 
 }  // namespace
 
-void HostFile::AdoptNative(intptr_t handle, bool regular) {
-  if (handle_ >= 0) CloseHandle(Native(handle_));
-  handle_ = handle;
-  regular_ = regular;
-  append_ = false;
-  opened_ = {};
-}
-
-HostFile& HostFile::operator=(HostFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) CloseHandle(Native(handle_));
-    handle_ = other.handle_;
-    regular_ = other.regular_;
-    append_ = other.append_;
-    opened_ = other.opened_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-HostFile::~HostFile() {
-  if (handle_ >= 0) CloseHandle(Native(handle_));
+void HostFile::CloseQuietly(intptr_t handle) {
+  CloseHandle(Native(handle));
 }
 
 int HostFile::TryOpen(const std::string& name, FileAccess access) {
@@ -119,30 +99,6 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
     opened_ = StatusFrom(info, true);
   }
   return 0;
-}
-
-void HostFile::Open(const std::string& name, FileAccess access, SourceSite where) {
-  CheckStop();
-  int error = TryOpen(name, access);
-  CheckStop();
-  if (error != 0) ThrowIoError(error, where);
-}
-
-size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
-  size_t done = 0;
-  while (done < count) {
-    if (done > 0) CheckStop();
-    DWORD got = 0;
-    DWORD want = static_cast<DWORD>(count - done > (1u << 30) ? (1u << 30) : count - done);
-    if (!ReadFile(Native(handle_), bytes + done, want, &got, nullptr)) {
-      DWORD error = GetLastError();
-      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
-      ThrowIoError(static_cast<int>(error), where);
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
 }
 
 size_t HostFile::ReadOnce(uint8_t* bytes, size_t count, SourceSite where) {
