@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "basic/byte_marks.hpp"
 #include "basic/charset.hpp"
 #include "basic/keyword_table.hpp"
 #include "basic/pc1360.hpp"
@@ -55,14 +56,11 @@ bool IsDigit(char c) {
 // "[" (which may start a placeholder), eight bytes at a time (the last eight overlap the ones
 // before: a byte looked at twice changes nothing).
 bool HasSpecialBytes(std::string_view line) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   auto special = [](uint64_t chunk) {
     // Exact as a whole: a false mark stands only above a true one.
-    uint64_t below_32 = (chunk - 0x20 * kOnes) & ~chunk & kHighs;
-    uint64_t del = chunk ^ (0x7F * kOnes);
-    uint64_t bracket = chunk ^ (0x5B * kOnes);
-    return (chunk & kHighs) | below_32 | ((del - kOnes) & ~del & kHighs) |
-           ((bracket - kOnes) & ~bracket & kHighs);
+    uint64_t below_32 = (chunk - Repeated(0x20)) & ~chunk & kHighBits;
+    return (chunk & kHighBits) | below_32 | FirstMarkOfByte(chunk, 127) |
+           FirstMarkOfByte(chunk, '[');
   };
   if (line.size() < 8) {
     bool found = false;
@@ -89,19 +87,12 @@ struct Letters {
   bool lower;
 };
 Letters LettersOf8(const char* bytes, size_t limit) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHighs = 0x8080808080808080ull;
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
   uint64_t x;
   std::memcpy(&x, bytes, 8);
-  // Bytes of 128 and above are no letters; below, adding never carries into the next byte.
-  uint64_t ascii = ~x & kHighs;
-  uint64_t low = x & kLow7;
-  uint64_t folded = low | 0x20 * kOnes;  // capitals as lower case
-  uint64_t letter = (folded + (128 - 'a') * kOnes) & ~(folded + (127 - 'z') * kOnes) & ascii;
-  uint64_t lower = (low + (128 - 'a') * kOnes) & ~(low + (127 - 'z') * kOnes) & ascii;
-  size_t count = std::min(static_cast<size_t>(std::countr_zero(~letter & kHighs)) / 8, limit);
+  uint64_t not_letters = ~LetterMarks(x) & kHighBits;
+  size_t count = std::min(static_cast<size_t>(std::countr_zero(not_letters)) / 8, limit);
   uint64_t within = count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
-  return {count, (lower & within) != 0};
+  return {count, (LowerMarks(x) & within) != 0};
 }
 
 // Characters of a line as a user counts them: UTF-8 characters one each (so does a byte that

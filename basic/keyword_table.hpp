@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "basic/byte_marks.hpp"
+
 namespace pc::kolvar {
 
 inline constexpr int kKeywordCount = 125;
@@ -14,14 +16,8 @@ inline constexpr size_t kLongestKeyword = 8;  // GLCURSOR and AUTOGOTO, blanks n
 
 // How many of the eight bytes of chunk (little-endian) come before the first blank: 0 to 7,
 // or 8 when none is a blank.
-// The high bit of each blank among the eight bytes of chunk, but past the first blank a byte
-// of 0x21 may be marked too: only the lowest mark is exact.
-inline uint64_t BlankMarks(uint64_t chunk) {
-  uint64_t blanks = chunk ^ 0x2020202020202020ull;
-  return (blanks - 0x0101010101010101ull) & ~blanks & 0x8080808080808080ull;
-}
 inline size_t BytesBeforeBlank(uint64_t chunk) {
-  return static_cast<size_t>(std::countr_zero(BlankMarks(chunk))) / 8;
+  return static_cast<size_t>(std::countr_zero(basic::FirstMarkOfByte(chunk, ' '))) / 8;
 }
 
 class KeywordTable {
@@ -56,7 +52,7 @@ class KeywordTable {
     std::memcpy(&chunk, word, 8);
     // The word and the first blank among the eight bytes; without one, all eight, and the
     // ninth byte must be a blank for a keyword of eight letters.
-    uint64_t blanks = BlankMarks(chunk);
+    uint64_t blanks = basic::FirstMarkOfByte(chunk, ' ');  // only the lowest mark counts
     uint64_t first_blank = blanks & (0 - blanks);
     return Lookup(chunk & ((first_blank << 1) - 1), (blanks != 0) | (word[8] == ' '));
   }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "basic/byte_marks.hpp"
+
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #define PC_MASKS_X86 1
@@ -24,13 +26,11 @@ struct Window {
 
 // Eight bytes at a time: each test leaves the high bit of exactly the bytes it finds, which
 // a multiplication then gathers into eight bits.
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-constexpr uint64_t Repeated(uint8_t byte) {
-  return 0x0101010101010101ull * byte;
-}
+using basic::kHighBits;
+using basic::kLow7Bits;
+using basic::Repeated;
 inline uint64_t ZeroBytes(uint64_t x) {
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
+  return ~(((x & kLow7Bits) + kLow7Bits) | x | kLow7Bits);
 }
 inline uint64_t BytesEqual(uint64_t x, uint8_t byte) {
   return ZeroBytes(x ^ Repeated(byte));
@@ -43,21 +43,18 @@ inline Window PortableWindow(const uint8_t* bytes) {
   for (int part = 0; part < 8; ++part) {
     uint64_t x;
     std::memcpy(&x, bytes + 8 * part, 8);
-    uint64_t low = x & kLow7;  // adding to it never carries into the next byte
-    uint64_t high = x & kHighs;
-    uint64_t folded = (x | Repeated(0x20)) & kLow7;  // upper case letters as lower case
-    uint64_t letter = ((folded + Repeated(128 - 'a')) & ~(folded + Repeated(127 - 'z'))) & kHighs;
-    uint64_t lower = ((low + Repeated(128 - 'a')) & ~(low + Repeated(127 - 'z'))) & kHighs;
-    uint64_t below_32 = ~(low + Repeated(128 - 32)) & kHighs;
+    uint64_t low = x & kLow7Bits;  // adding to it never carries into the next byte
+    uint64_t high = x & kHighBits;
+    uint64_t below_32 = ~(low + Repeated(128 - 32)) & kHighBits;
     int shift = 8 * part;
     window.line_end |= GatherHighBits(BytesEqual(x, '\r')) << shift;
     window.line_feed |= GatherHighBits(BytesEqual(x, '\n')) << shift;
     window.blank |= GatherHighBits(BytesEqual(x, ' ')) << shift;
     window.quote |= GatherHighBits(BytesEqual(x, '"')) << shift;
-    window.letter |= GatherHighBits(letter & ~high) << shift;
+    window.letter |= GatherHighBits(basic::LetterMarks(x)) << shift;
     window.special |= GatherHighBits(high | below_32 | BytesEqual(x, 127) | BytesEqual(x, '['))
                       << shift;
-    window.lower |= GatherHighBits(lower & ~high) << shift;
+    window.lower |= GatherHighBits(basic::LowerMarks(x)) << shift;
     window.g_t_or_r |= GatherHighBits(BytesEqual(x, 'G') | BytesEqual(x, 'T') | BytesEqual(x, 'R'))
                        << shift;
   }

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "base/ordered_jobs.hpp"
+#include "basic/byte_marks.hpp"
 #include "basic/checks.hpp"
 #include "basic/keyword_table.hpp"
 #include "basic/line_masks.hpp"
@@ -32,21 +33,15 @@ constexpr auto kBlankOrQuote = [] {
   return table;
 }();
 
-// Marks the bytes of chunk equal to the byte in pattern (repeated eight times); the lowest
-// mark is exact.
-inline uint64_t BytesEqual(uint64_t chunk, uint64_t pattern) {
-  uint64_t x = chunk ^ pattern;
-  return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-}
-
 // From position p on (1-based), the first position before last that holds a blank or a
 // double quote (only a quote inside quotes), or last. Eight characters at a time.
 int64_t NextExamined(const char* data, int64_t p, int64_t last, bool outside_quotes) {
   while (p + 8 <= last) {
     uint64_t chunk;
     std::memcpy(&chunk, data + p - 1, 8);
-    uint64_t marks = BytesEqual(chunk, 0x2222222222222222ull);
-    if (outside_quotes) marks |= BytesEqual(chunk, 0x2020202020202020ull);
+    // Only the lowest mark of each test is exact, and only the lowest of both is used.
+    uint64_t marks = basic::FirstMarkOfByte(chunk, '"');
+    if (outside_quotes) marks |= basic::FirstMarkOfByte(chunk, ' ');
     if (marks) return p + std::countr_zero(marks) / 8;
     p += 8;
   }
