@@ -36,10 +36,6 @@ struct RunMasks {
   std::vector<uint64_t> special;        // a byte below 32 (but a CR, and a LF after a CR:
                                         // they end a line), 127, 128 and above, or "["
   size_t words = 0;                     // words in use, for bytes 0 to size - 1
-
-  bool Bit(const std::vector<uint64_t>& mask, size_t byte) const {
-    return (mask[byte / 64] >> (byte % 64)) & 1;
-  }
 };
 
 // Never blocks. Fills masks for data[0, size) with the kernel given (not kLineByLine); the

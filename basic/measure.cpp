@@ -193,17 +193,12 @@ class ProgramScanner {
   // One line as the text reader gives it, measured on its own, checks and all (the scan
   // without masks).
   void Line(std::string_view line, size_t full_length) {
-    if (checks_) checks_->BeginLine(line, full_length);
-    std::string_view number = NumberTextOf(line);
-    CountLine(number);
-    LineSize size;
     if (checks_) {
-      bool quotes_in_number = std::count(number.begin(), number.end(), '"') % 2 != 0;
-      size = MeasureAfterNumber<true>(line.substr(number.size()), checks_, quotes_in_number);
+      Add(MeasureAndCheck(line, full_length));
+      CountLine(NumberTextOf(line));
     } else {
-      size = MeasureAfterNumber<false>(line.substr(number.size()), nullptr);
+      LongLine(line, full_length);
     }
-    Add(size);
   }
 
   // The same in the block scan, for a line that the masks do not take: measured here, checked
@@ -298,7 +293,7 @@ class ProgramScanner {
         const BlockWork::LongLine& entry = work.long_lines[i];
         checks_->CheckLines(work.facts.data() + next, entry.before_fact - next, work.words.data());
         next = entry.before_fact;
-        CheckLongLine(entry.line, entry.full_length);
+        MeasureAndCheck(entry.line, entry.full_length);  // its size is counted already
       }
       checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.words.data());
     }
@@ -328,12 +323,12 @@ class ProgramScanner {
     }
   }
 
-  // The checks of a line that the masks do not take, as Line makes them.
-  void CheckLongLine(std::string_view line, size_t full_length) {
+  // A line measured one line at a time with the checks seeing it whole.
+  LineSize MeasureAndCheck(std::string_view line, size_t full_length) {
     checks_->BeginLine(line, full_length);
     std::string_view number = NumberTextOf(line);
     bool quotes_in_number = std::count(number.begin(), number.end(), '"') % 2 != 0;
-    MeasureAfterNumber<true>(line.substr(number.size()), checks_, quotes_in_number);
+    return MeasureAfterNumber<true>(line.substr(number.size()), checks_, quotes_in_number);
   }
 
   void CountLine(std::string_view number) {
