@@ -391,16 +391,34 @@ void ProgramChecks::BeginLine(std::string_view line, size_t full_length, bool ma
   state_->BeginLine(line, full_length, may_hold_special);
 }
 
-void ProgramChecks::CheckLines(const LineFacts* lines, size_t count, const uint64_t* word_bits) {
+void ProgramChecks::CheckLines(const LineFacts* lines, size_t count, const char* block,
+                               const uint64_t* word_bits) {
+  if (count == 0) return;
+  // The marked blanks in block order, from the first line's start on: a cursor that passes
+  // each line's texts once, whatever the lines' lengths.
+  const size_t last_word = (lines[count - 1].offset + lines[count - 1].length) / 64 + 1;
+  size_t w = lines[0].offset / 64;
+  uint64_t bits = word_bits[w] & (~uint64_t{0} << (lines[0].offset % 64));
+  auto next_marked = [&]() -> size_t {
+    while (bits == 0) {
+      if (++w > last_word) return SIZE_MAX;
+      bits = word_bits[w];
+    }
+    return 64 * w + static_cast<size_t>(std::countr_zero(bits));
+  };
+  size_t marked = next_marked();
   for (size_t i = 0; i < count; ++i) {
     const LineFacts& facts = lines[i];
-    std::string_view line(facts.data, facts.length);
+    std::string_view line(block + facts.offset, facts.length);
     state_->BeginLine(line, facts.length, facts.may_hold_special);
     std::string_view text = line.substr(facts.text_start);
-    const uint64_t* words = word_bits + facts.first_words;
-    for (size_t offset = 0; offset + 1 < text.size(); offset += 64, ++words)
-      for (uint64_t bits = *words; bits != 0; bits &= bits - 1)
-        AtBlank(text, offset + static_cast<size_t>(std::countr_zero(bits)), true);
+    const size_t text_at = facts.offset + facts.text_start;
+    const size_t line_end = facts.offset + facts.length;
+    for (; marked < text_at; marked = next_marked()) bits &= bits - 1;  // none in a number
+    for (; marked < line_end; marked = next_marked()) {
+      AtBlank(text, marked - text_at, true);
+      bits &= bits - 1;
+    }
     EndLine(facts.quotes_open);
   }
 }

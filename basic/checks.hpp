@@ -15,12 +15,13 @@ namespace pc::basic {
 
 inline constexpr size_t kNotesShown = 20;  // per file; then one line says how many more
 
-// What the block scan knows of one line of up to 255 bytes, for ProgramChecks::CheckLines.
+// What the block scan knows of one line of up to 255 bytes, for ProgramChecks::CheckLines:
+// eight bytes, so that the lines of a block pass from one thread to the other in few cache
+// lines.
 struct LineFacts {
-  const char* data;       // the line, without its CR
-  uint32_t length;        // in bytes, at most 255
-  uint32_t text_start;    // the length of its line-number text, which the text follows
-  uint32_t first_words;   // where its entries start in the word bits given with it
+  uint32_t offset;        // where the line starts (without its CR) in the block
+  uint8_t length;         // in bytes
+  uint8_t text_start;     // the length of its line-number text, which the text follows
   bool may_hold_special;  // false: it holds no byte below 32, 127, 128 and above, or "["
   bool quotes_open;       // its last double quote is not closed
 };
@@ -63,11 +64,13 @@ class ProgramChecks {
     WordAfterBlank(text, at, readable_past_text);
   }
 
-  // Never blocks. Lines in file order, each as BeginLine, AtBlank and EndLine would take it
-  // (the whole line read): word_bits[first_words + j] marks, at bit i, a blank at text offset
-  // 64 j + i outside quotes that AtBlank is to see; a text of n bytes has (n - 2) / 64 + 1
-  // entries when n is 2 or more, none otherwise. Eight bytes past each line can be read.
-  void CheckLines(const LineFacts* lines, size_t count, const uint64_t* word_bits);
+  // Never blocks. Lines of one block in file order, each as BeginLine, AtBlank and EndLine
+  // would take it (the whole line read): block holds them, and bit i of word_bits (bit i % 64
+  // of word i / 64) marks a blank at block[i], outside quotes, that AtBlank is to see where
+  // it stands in a line's text (marks elsewhere are passed over). word_bits can be read one
+  // word past the last line, and block eight bytes past it.
+  void CheckLines(const LineFacts* lines, size_t count, const char* block,
+                  const uint64_t* word_bits);
 
   // Never blocks. The notes of the file, in its order, each "NAME:LINE: ..." with the file's
   // line counted from 1; at most kNotesShown, then "NAME: N more notes".

@@ -146,11 +146,10 @@ struct BlockWork {
   std::vector<uint64_t> keyword_bits;
   std::vector<uint64_t> text_starts;
   std::vector<uint64_t> check_bits;  // the word starts outside quotes that the checks look at
-  // For the checks: the lines, the word starts of their texts, and the lines measured the
-  // long way (across two blocks, or longer than 255 bytes), each before the line it names.
+  // For the checks: the lines, and the lines measured the long way (across two blocks, or
+  // longer than 255 bytes), each before the line it names.
   std::vector<basic::LineFacts> facts;
   size_t facts_count = 0;
-  std::vector<uint64_t> words;
   struct LongLine {
     size_t before_fact;
     std::string line;
@@ -158,7 +157,6 @@ struct BlockWork {
   };
   std::vector<LongLine> long_lines;
   size_t long_lines_count = 0;
-  std::vector<uint32_t> positions;  // of the keyword bits, for the job
   // The words of keyword_bits that hold the lines walked, and how many of them are counted; a
   // keyword's closing blank is where the next candidate may chain on, if it matched (all
   // ones when it did not), and its entry.
@@ -287,40 +285,18 @@ class ProgramScanner {
   // keywords unless they are counted. Touches nothing of the scanner but the checks and work.
   void DoJob(BlockWork& work) {
     if (checks_) {
-      GatherCheckWords(work);
       size_t next = 0;
       for (size_t i = 0; i < work.long_lines_count; ++i) {
         const BlockWork::LongLine& entry = work.long_lines[i];
-        checks_->CheckLines(work.facts.data() + next, entry.before_fact - next, work.words.data());
+        checks_->CheckLines(work.facts.data() + next, entry.before_fact - next, work.data,
+                            work.check_bits.data());
         next = entry.before_fact;
         MeasureAndCheck(entry.line, entry.full_length);  // its size is counted already
       }
-      checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.words.data());
+      checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.data,
+                          work.check_bits.data());
     }
     CountKeywords(work, work.keyword_words);
-  }
-
-  // The word starts outside quotes that the checks are to see in each line's text, 64 bytes of
-  // text an entry, as CheckLines takes them.
-  static void GatherCheckWords(BlockWork& work) {
-    const uint64_t* const bits = work.check_bits.data();
-    uint64_t* const words = work.words.data();
-    size_t count = 0;
-    for (size_t i = 0; i < work.facts_count; ++i) {
-      basic::LineFacts& line = work.facts[i];
-      line.first_words = static_cast<uint32_t>(count);
-      const size_t text_start = static_cast<size_t>(line.data - work.data) + line.text_start;
-      const size_t text_length = line.length - line.text_start;
-      // A word start needs a letter after it, so the last byte of the text is none.
-      if (text_length <= 65) {
-        // Most texts: one entry, or none for a text of 0 or 1 bytes.
-        words[count] = BitsFrom(bits, text_start) & LowBits(text_length);
-        count += text_length >= 2;
-      } else {
-        for (size_t offset = 0; offset + 1 < text_length; offset += 64)
-          words[count++] = BitsFrom(bits, text_start + offset) & LowBits(text_length - offset);
-      }
-    }
   }
 
   // A line measured one line at a time with the checks seeing it whole.
@@ -434,10 +410,7 @@ class ProgramScanner {
     // A CR at the very end may have its LF in the next block.
     if (lines > 0 && line_ends_[lines - 1] + 1 == size && !ctrl_z_after) --lines;
     if constexpr (kWithChecks) {
-      if (work.facts.size() < lines) {
-        work.facts.resize(lines);
-        work.words.resize(4 * lines);  // a line of 255 bytes has at most 4
-      }
+      if (work.facts.size() < lines) work.facts.resize(lines);
     }
     const uint32_t* const line_ends = line_ends_.data();
     const uint64_t* const parity = masks_.quote_parity.data();
@@ -500,9 +473,9 @@ class ProgramScanner {
         }
         if constexpr (kWithChecks) {
           basic::LineFacts& line = facts[facts_count++];
-          line.data = data + start;
-          line.length = static_cast<uint32_t>(length);
-          line.text_start = static_cast<uint32_t>(number_length);
+          line.offset = static_cast<uint32_t>(start);
+          line.length = static_cast<uint8_t>(length);
+          line.text_start = static_cast<uint8_t>(number_length);
           line.may_hold_special = false;
           if (has_special) line.may_hold_special = AnyBit(masks_.special, start, end);
           line.quotes_open = false;
@@ -526,31 +499,32 @@ class ProgramScanner {
     const KeywordTable& keywords = Keywords();
     const size_t from_word = work.keyword_words_counted;
     if (from_word >= to_word) return;
-    if (work.positions.size() < 64 * work.keyword_words + 8)
-      work.positions.resize(64 * work.keyword_words + 8);
-    const size_t count = BitPositions(work.keyword_bits, from_word, to_word, work.positions.data());
     const char* const data = work.data;
-    const uint32_t* const positions = work.positions.data();
+    const uint64_t* const candidates = work.keyword_bits.data();
     const uint64_t* const text_starts = work.text_starts.data();
     // Per keyword: 2 instead of its entry's bytes, and 1 back after a line number.
     int64_t size_change = 0, commands = 0;
     // A keyword's closing blank can only be the next candidate: there is no blank inside it.
     size_t closing_before = work.closing_before;
     int entry_before = work.entry_before;
-    for (size_t i = 0; i < count; ++i) {
-      const size_t at = positions[i];
-      const int k = keywords.MatchWord(data + at + 1);
-      const size_t size = keywords.EntrySize(k);  // 0 for none
-      // Masks instead of conditions, which the compiler would turn into branches.
-      const bool chained_too_early = (at == closing_before) & (k <= entry_before);
-      const uint64_t matched =
-          static_cast<uint64_t>((k != KeywordTable::kNone) & !chained_too_early);
-      const uint64_t keep = 0 - matched;
-      const uint64_t after_number = (text_starts[at / 64] >> (at % 64)) & 1;
-      size_change += static_cast<int64_t>((2 - size + after_number) & keep);
-      commands += static_cast<int64_t>(matched);
-      closing_before = (at + size - 1) | ~keep;
-      entry_before = k;
+    for (size_t w = from_word; w < to_word; ++w) {
+      const uint64_t at_text_start = text_starts[w];
+      for (uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
+        const auto bit = static_cast<size_t>(std::countr_zero(bits));
+        const size_t at = 64 * w + bit;
+        const int k = keywords.MatchWord(data + at + 1);
+        const size_t size = keywords.EntrySize(k);  // 0 for none
+        // Masks instead of conditions, which the compiler would turn into branches.
+        const bool chained_too_early = (at == closing_before) & (k <= entry_before);
+        const uint64_t matched =
+            static_cast<uint64_t>((k != KeywordTable::kNone) & !chained_too_early);
+        const uint64_t keep = 0 - matched;
+        const uint64_t after_number = (at_text_start >> bit) & 1;
+        size_change += static_cast<int64_t>((2 - size + after_number) & keep);
+        commands += static_cast<int64_t>(matched);
+        closing_before = (at + size - 1) | ~keep;
+        entry_before = k;
+      }
     }
     work.program_size += size_change;
     work.command_count += commands;
