@@ -2,6 +2,7 @@
 #include "base/bytes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -82,9 +83,11 @@ bool HasSpecialBytes(std::string_view line) {
 
 // The letters at the start of eight bytes (all readable), at most limit of them, and whether
 // one of those is in lower case, all eight looked at together.
+// key: the letters packed as PackedWord packs them (all eight bytes when count is 8).
 struct Letters {
   size_t count;
   bool lower;
+  uint64_t key;
 };
 Letters LettersOf8(const char* bytes, size_t limit) {
   uint64_t x;
@@ -92,8 +95,20 @@ Letters LettersOf8(const char* bytes, size_t limit) {
   uint64_t not_letters = ~LetterMarks(x) & kHighBits;
   size_t count = std::min(static_cast<size_t>(std::countr_zero(not_letters)) / 8, limit);
   uint64_t within = count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
-  return {count, (LowerMarks(x) & within) != 0};
+  return {count, (LowerMarks(x) & within) != 0, x & within};
 }
+
+// A word of up to eight bytes as one number, its first byte the lowest, zeros past it.
+constexpr uint64_t PackedWord(std::string_view word) {
+  uint64_t key = 0;
+  for (size_t i = word.size(); i-- > 0;) key = key << 8 | static_cast<uint8_t>(word[i]);
+  return key;
+}
+constexpr auto kJumpKeys = [] {
+  std::array<uint64_t, std::size(kJumpWords)> keys{};
+  for (size_t j = 0; j < keys.size(); ++j) keys[j] = PackedWord(kJumpWords[j].word);
+  return keys;
+}();
 
 // Characters of a line as a user counts them: UTF-8 characters one each (so does a byte that
 // is no part of one).
@@ -433,6 +448,20 @@ void ProgramChecks::WordAfterBlank(std::string_view text, size_t at, bool readab
     Letters letters = LettersOf8(text.data() + at, text.size() - at);
     end += letters.count;
     lower = letters.lower;
+    if (letters.count < 8 && !lower) {
+      // A word in capitals, compared as a number: the same tests as below.
+      if ((letters.key & 0xFFFFFF) == PackedWord("REM")) {
+        s.after_rem = true;
+        return;
+      }
+      if (end < text.size() && !IsDigit(text[end]) && text[end] != ' ') return;
+      for (size_t j = 0; j < kJumpKeys.size(); ++j) {
+        if (letters.key != kJumpKeys[j]) continue;
+        s.CheckJump(text, at, j);
+        return;
+      }
+      return;
+    }
   }
   if (!readable_past_text || end - at == 8)
     while (end < text.size() && IsLetter(text[end])) lower |= !IsUpper(text[end++]);

@@ -43,18 +43,32 @@ class KeywordTable {
     return k ^ ((k ^ kNone) & (found - 1));
   }
 
-  // The entry that stands at word - 1 (a blank, with a letter at word[0]) and ends at the
-  // next blank, or kNone. Reads word[0] to word[8] whatever the word's length: all nine
-  // bytes must be readable (what lies past the line's end never matches, since no keyword
-  // holds a CR).
-  int MatchWord(const char* word) const {
+  // The one entry that can stand at word - 1 (a blank, with a letter at word[0]) and end at
+  // the next blank, and whether it does (found 1, else 0; the entry may then be kNone or any
+  // other). For a loop that needs no kNone. Reads word[0] to word[8] whatever the word's
+  // length: all nine bytes must be readable (what lies past the line's end never matches,
+  // since no keyword holds a CR).
+  struct Probe {
+    int entry;
+    int found;
+  };
+  Probe ProbeWord(const char* word) const {
     uint64_t chunk;
     std::memcpy(&chunk, word, 8);
     // The word and the first blank among the eight bytes; without one, all eight, and the
     // ninth byte must be a blank for a keyword of eight letters.
     uint64_t blanks = basic::FirstMarkOfByte(chunk, ' ');  // only the lowest mark counts
     uint64_t first_blank = blanks & (0 - blanks);
-    return Lookup(chunk & ((first_blank << 1) - 1), (blanks != 0) | (word[8] == ' '));
+    uint64_t key = chunk & ((first_blank << 1) - 1);
+    int k = slot_entry_[SlotOf(key)];
+    return {k, (entry_key_[k] == key) & ((blanks != 0) | (word[8] == ' '))};
+  }
+
+  // The entry that stands at word - 1 and ends at the next blank, or kNone; reads as
+  // ProbeWord does.
+  int MatchWord(const char* word) const {
+    Probe probe = ProbeWord(word);
+    return probe.entry ^ ((probe.entry ^ kNone) & (probe.found - 1));
   }
 
   // The index of the entry that stands in text at offset start (text[start] is its opening

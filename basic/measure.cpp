@@ -142,7 +142,8 @@ namespace {
 struct BlockWork {
   const char* data = nullptr;  // the block's bytes (kReadAhead more can be read)
   size_t taken = 0;            // the bytes of the lines walked
-  // Word starts outside quotes where a keyword may start, and the first byte of each text.
+  // Word starts outside quotes where a keyword may start, and the first byte of each text
+  // (all clear again once the keywords are counted).
   std::vector<uint64_t> keyword_bits;
   std::vector<uint64_t> text_starts;
   std::vector<uint64_t> check_bits;  // the word starts outside quotes that the checks look at
@@ -379,7 +380,6 @@ class ProgramScanner {
       special |= masks_.special[w];
       odd_at_line_end |= masks_.line_end[w] & masks_.quote_parity[w];
     }
-    std::fill_n(work.text_starts.begin(), words + 2, 0);
     run_has_special_ = special != 0;
     // No CR after an odd number of quotes: every line starts outside quotes and closes them.
     run_lines_even_ = odd_at_line_end == 0;
@@ -499,25 +499,28 @@ class ProgramScanner {
     const KeywordTable& keywords = Keywords();
     const size_t from_word = work.keyword_words_counted;
     if (from_word >= to_word) return;
-    const char* const data = work.data;
     const uint64_t* const candidates = work.keyword_bits.data();
-    const uint64_t* const text_starts = work.text_starts.data();
+    uint64_t* const text_starts = work.text_starts.data();
     // Per keyword: 2 instead of its entry's bytes, and 1 back after a line number.
     int64_t size_change = 0, commands = 0;
     // A keyword's closing blank can only be the next candidate: there is no blank inside it.
     size_t closing_before = work.closing_before;
     int entry_before = work.entry_before;
     for (size_t w = from_word; w < to_word; ++w) {
+      // Read once, then cleared for the next block the work takes.
       const uint64_t at_text_start = text_starts[w];
+      text_starts[w] = 0;
+      const size_t word_at = 64 * w;
+      const char* const word_data = work.data + word_at + 1;
       for (uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
         const auto bit = static_cast<size_t>(std::countr_zero(bits));
-        const size_t at = 64 * w + bit;
-        const int k = keywords.MatchWord(data + at + 1);
-        const size_t size = keywords.EntrySize(k);  // 0 for none
+        const size_t at = word_at + bit;
+        // The entry and its size count only when it is found and may chain on here.
+        const auto [k, found] = keywords.ProbeWord(word_data + bit);
+        const size_t size = keywords.EntrySize(k);
         // Masks instead of conditions, which the compiler would turn into branches.
         const bool chained_too_early = (at == closing_before) & (k <= entry_before);
-        const uint64_t matched =
-            static_cast<uint64_t>((k != KeywordTable::kNone) & !chained_too_early);
+        const auto matched = static_cast<uint64_t>(found & !chained_too_early);
         const uint64_t keep = 0 - matched;
         const uint64_t after_number = (at_text_start >> bit) & 1;
         size_change += static_cast<int64_t>((2 - size + after_number) & keep);
