@@ -406,35 +406,41 @@ void ProgramChecks::BeginLine(std::string_view line, size_t full_length, bool ma
   state_->BeginLine(line, full_length, may_hold_special);
 }
 
+// How far ahead of the line it checks CheckLines asks for the block's bytes.
+constexpr size_t kPrefetchAhead = 512;
+
 void ProgramChecks::CheckLines(const LineFacts* lines, size_t count, const char* block,
-                               const uint64_t* word_bits) {
+                               size_t start, const uint64_t* word_bits, size_t bit_words) {
   if (count == 0) return;
   // The marked blanks in block order, from the first line's start on: a cursor that passes
   // each line's texts once, whatever the lines' lengths.
-  const size_t last_word = (lines[count - 1].offset + lines[count - 1].length) / 64 + 1;
-  size_t w = lines[0].offset / 64;
-  uint64_t bits = word_bits[w] & (~uint64_t{0} << (lines[0].offset % 64));
+  size_t w = start / 64;
+  uint64_t bits = word_bits[w] & (~uint64_t{0} << (start % 64));
   auto next_marked = [&]() -> size_t {
     while (bits == 0) {
-      if (++w > last_word) return SIZE_MAX;
+      if (++w >= bit_words) return SIZE_MAX;
       bits = word_bits[w];
     }
     return 64 * w + static_cast<size_t>(std::countr_zero(bits));
   };
   size_t marked = next_marked();
   for (size_t i = 0; i < count; ++i) {
-    const LineFacts& facts = lines[i];
-    std::string_view line(block + facts.offset, facts.length);
-    state_->BeginLine(line, facts.length, facts.may_hold_special);
-    std::string_view text = line.substr(facts.text_start);
-    const size_t text_at = facts.offset + facts.text_start;
-    const size_t line_end = facts.offset + facts.length;
+    const LineFacts facts = lines[i];
+    // The block's bytes were most often written on another core: asked for well ahead, they
+    // are here when the lines reach them.
+    __builtin_prefetch(block + start + kPrefetchAhead);
+    std::string_view line(block + start, facts.length);
+    state_->BeginLine(line, facts.length, (facts.bits & LineFacts::kMayHoldSpecial) != 0);
+    std::string_view text = line.substr(facts.TextStart());
+    const size_t text_at = start + facts.TextStart();
+    const size_t line_end = start + facts.length;
     for (; marked < text_at; marked = next_marked()) bits &= bits - 1;  // none in a number
     for (; marked < line_end; marked = next_marked()) {
       AtBlank(text, marked - text_at, true);
       bits &= bits - 1;
     }
-    EndLine(facts.quotes_open);
+    EndLine((facts.bits & LineFacts::kQuotesOpen) != 0);
+    start = facts.NextStart(start);
   }
 }
 

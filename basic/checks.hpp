@@ -15,15 +15,22 @@ namespace pc::basic {
 
 inline constexpr size_t kNotesShown = 20;  // per file; then one line says how many more
 
-// What the block scan knows of one line of up to 255 bytes, for ProgramChecks::CheckLines:
-// eight bytes, so that the lines of a block pass from one thread to the other in few cache
-// lines.
+// What the block scan knows of one line of up to 255 bytes, for ProgramChecks::CheckLines, in
+// two bytes: the lines of a block pass from one thread to the other, and the fewer cache lines
+// they fill the less the threads wait for each other. Where a line starts follows from the
+// line before: after its CR, and after the LF that may follow it.
 struct LineFacts {
-  uint32_t offset;        // where the line starts (without its CR) in the block
-  uint8_t length;         // in bytes
-  uint8_t text_start;     // the length of its line-number text, which the text follows
-  bool may_hold_special;  // false: it holds no byte below 32, 127, 128 and above, or "["
-  bool quotes_open;       // its last double quote is not closed
+  static constexpr uint8_t kTextStart = 0x07;       // the length of its line-number text
+  static constexpr uint8_t kLfAfter = 0x08;         // its CR is followed by a LF
+  static constexpr uint8_t kMayHoldSpecial = 0x10;  // clear: it holds no byte below 32, 127,
+                                                    // 128 and above, or "["
+  static constexpr uint8_t kQuotesOpen = 0x20;      // its last double quote is not closed
+  uint8_t length;                                   // in bytes, without its CR
+  uint8_t bits;                                     // of the above
+
+  size_t TextStart() const { return bits & kTextStart; }
+  // Where the next line starts, from where this one starts.
+  size_t NextStart(size_t start) const { return start + length + 1 + ((bits & kLfAfter) != 0); }
 };
 
 class ProgramChecks {
@@ -64,13 +71,14 @@ class ProgramChecks {
     WordAfterBlank(text, at, readable_past_text);
   }
 
-  // Never blocks. Lines of one block in file order, each as BeginLine, AtBlank and EndLine
-  // would take it (the whole line read): block holds them, and bit i of word_bits (bit i % 64
-  // of word i / 64) marks a blank at block[i], outside quotes, that AtBlank is to see where
-  // it stands in a line's text (marks elsewhere are passed over). word_bits can be read one
-  // word past the last line, and block eight bytes past it.
-  void CheckLines(const LineFacts* lines, size_t count, const char* block,
-                  const uint64_t* word_bits);
+  // Never blocks. Lines of one block in file order, one after the other from block[start] on,
+  // each as BeginLine, AtBlank and EndLine would take it (the whole line read). Bit i of
+  // word_bits (bit i % 64 of word i / 64, words 0 to bit_words - 1) marks a blank at
+  // block[i], outside quotes, that AtBlank is to see where it stands in a line's text (marks
+  // elsewhere are passed over). word_bits can be read one word past the last line, and block
+  // eight bytes past it.
+  void CheckLines(const LineFacts* lines, size_t count, const char* block, size_t start,
+                  const uint64_t* word_bits, size_t bit_words);
 
   // Never blocks. The notes of the file, in its order, each "NAME:LINE: ..." with the file's
   // line counted from 1; at most kNotesShown, then "NAME: N more notes".

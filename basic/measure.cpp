@@ -136,14 +136,16 @@ LineSize MeasureLine(std::string_view line) {
 
 namespace {
 
+static_assert(kLineNumberTextLimit <= basic::LineFacts::kTextStart,
+              "a line's facts hold the length of its number text");
+
 // What one reader block leaves to be done once its lines are walked: the checks of its lines
 // and the keywords of its texts. A job of its own, which runs either at once or on a second
 // thread while the next blocks are walked; in either case in the order of the blocks.
 struct BlockWork {
   const char* data = nullptr;  // the block's bytes (kReadAhead more can be read)
   size_t taken = 0;            // the bytes of the lines walked
-  // Word starts outside quotes where a keyword may start, and the first byte of each text
-  // (all clear again once the keywords are counted).
+  // Word starts outside quotes where a keyword may start, and the first byte of each text.
   std::vector<uint64_t> keyword_bits;
   std::vector<uint64_t> text_starts;
   std::vector<uint64_t> check_bits;  // the word starts outside quotes that the checks look at
@@ -153,6 +155,7 @@ struct BlockWork {
   size_t facts_count = 0;
   struct LongLine {
     size_t before_fact;
+    size_t resume_at;  // where the facts' lines go on in the block after it
     std::string line;
     size_t full_length;
   };
@@ -211,6 +214,7 @@ class ProgramScanner {
     if (work.long_lines_count == work.long_lines.size()) work.long_lines.emplace_back();
     BlockWork::LongLine& entry = work.long_lines[work.long_lines_count++];
     entry.before_fact = work.facts_count;
+    entry.resume_at = 0;  // a line before the block's bytes: they start with a line
     entry.line.assign(line);
     entry.full_length = full_length;
   }
@@ -286,16 +290,17 @@ class ProgramScanner {
   // keywords unless they are counted. Touches nothing of the scanner but the checks and work.
   void DoJob(BlockWork& work) {
     if (checks_) {
-      size_t next = 0;
+      size_t next = 0, at = 0;
       for (size_t i = 0; i < work.long_lines_count; ++i) {
         const BlockWork::LongLine& entry = work.long_lines[i];
-        checks_->CheckLines(work.facts.data() + next, entry.before_fact - next, work.data,
-                            work.check_bits.data());
+        checks_->CheckLines(work.facts.data() + next, entry.before_fact - next, work.data, at,
+                            work.check_bits.data(), work.keyword_words);
         next = entry.before_fact;
+        at = entry.resume_at;
         MeasureAndCheck(entry.line, entry.full_length);  // its size is counted already
       }
-      checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.data,
-                          work.check_bits.data());
+      checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.data, at,
+                          work.check_bits.data(), work.keyword_words);
     }
     CountKeywords(work, work.keyword_words);
   }
@@ -380,6 +385,8 @@ class ProgramScanner {
       special |= masks_.special[w];
       odd_at_line_end |= masks_.line_end[w] & masks_.quote_parity[w];
     }
+    // Cleared here, by the thread that sets the bits: the job only reads them.
+    std::fill_n(work.text_starts.begin(), words + 2, 0);
     run_has_special_ = special != 0;
     // No CR after an odd number of quotes: every line starts outside quotes and closes them.
     run_lines_even_ = odd_at_line_end == 0;
@@ -446,6 +453,8 @@ class ProgramScanner {
         store_counts();
         LongLine(bytes.substr(start, kTextLineLimit), length);
         ReplaceBits(work.keyword_bits, start, end, [](size_t) { return uint64_t{0}; });
+        if constexpr (kWithChecks)
+          work.long_lines[work.long_lines_count - 1].resume_at = end + 1 + (data[end + 1] == '\n');
       } else {
         // The number text: the bytes before the first blank, at most 7 (8 can be read).
         uint64_t head;
@@ -472,18 +481,18 @@ class ProgramScanner {
                         [&](size_t w) { return masks_.check_word[w] & parity[w]; });
         }
         if constexpr (kWithChecks) {
-          basic::LineFacts& line = facts[facts_count++];
-          line.offset = static_cast<uint32_t>(start);
-          line.length = static_cast<uint8_t>(length);
-          line.text_start = static_cast<uint8_t>(number_length);
-          line.may_hold_special = false;
-          if (has_special) line.may_hold_special = AnyBit(masks_.special, start, end);
-          line.quotes_open = false;
+          // The byte after a CR can be read: at the run's end it is the Ctrl-Z.
+          const bool lf_after = data[end + 1] == '\n';
+          auto bits =
+              static_cast<uint8_t>(number_length | (lf_after ? basic::LineFacts::kLfAfter : 0));
+          if (has_special && AnyBit(masks_.special, start, end))
+            bits |= basic::LineFacts::kMayHoldSpecial;
           if (!lines_even) [[unlikely]]
-            line.quotes_open = length > 0 && odd_before(start) != odd_before(end);
+            if (length > 0 && odd_before(start) != odd_before(end))
+              bits |= basic::LineFacts::kQuotesOpen;
+          facts[facts_count++] = {static_cast<uint8_t>(length), bits};
         }
       }
-      // The byte after a CR can be read: at the run's end it is the Ctrl-Z.
       start = end + 1 + (data[end + 1] == '\n');
     }
     store_counts();
@@ -500,16 +509,14 @@ class ProgramScanner {
     const size_t from_word = work.keyword_words_counted;
     if (from_word >= to_word) return;
     const uint64_t* const candidates = work.keyword_bits.data();
-    uint64_t* const text_starts = work.text_starts.data();
+    const uint64_t* const text_starts = work.text_starts.data();
     // Per keyword: 2 instead of its entry's bytes, and 1 back after a line number.
     int64_t size_change = 0, commands = 0;
     // A keyword's closing blank can only be the next candidate: there is no blank inside it.
     size_t closing_before = work.closing_before;
     int entry_before = work.entry_before;
     for (size_t w = from_word; w < to_word; ++w) {
-      // Read once, then cleared for the next block the work takes.
       const uint64_t at_text_start = text_starts[w];
-      text_starts[w] = 0;
       const size_t word_at = 64 * w;
       const char* const word_data = work.data + word_at + 1;
       for (uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
