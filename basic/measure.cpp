@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "base/ordered_jobs.hpp"
+#include "base/stream_copy.hpp"
 #include "basic/byte_marks.hpp"
 #include "basic/checks.hpp"
 #include "basic/keyword_table.hpp"
@@ -139,19 +140,35 @@ namespace {
 static_assert(kLineNumberTextLimit <= basic::LineFacts::kTextStart,
               "a line's facts hold the length of its number text");
 
+// What the walk of a block's lines writes for its job: masks of the block (bit i of word w
+// for byte 64 w + i) and one entry a line.
+struct RunArrays {
+  // Word starts outside quotes where a keyword may start, and the first byte of each text.
+  std::vector<uint64_t> keyword_bits;
+  std::vector<uint64_t> text_starts;
+  std::vector<uint64_t> check_bits;  // the word starts outside quotes that the checks look at
+  std::vector<basic::LineFacts> facts;
+
+  // Room for a run of the given words of masks and lines.
+  void Fit(size_t words, size_t lines) {
+    if (keyword_bits.size() < words) {
+      keyword_bits.resize(words);
+      check_bits.resize(words);
+      text_starts.resize(words);
+    }
+    if (facts.size() < lines) facts.resize(lines);
+  }
+};
+
 // What one reader block leaves to be done once its lines are walked: the checks of its lines
 // and the keywords of its texts. A job of its own, which runs either at once or on a second
 // thread while the next blocks are walked; in either case in the order of the blocks.
 struct BlockWork {
   const char* data = nullptr;  // the block's bytes (kReadAhead more can be read)
   size_t taken = 0;            // the bytes of the lines walked
-  // Word starts outside quotes where a keyword may start, and the first byte of each text.
-  std::vector<uint64_t> keyword_bits;
-  std::vector<uint64_t> text_starts;
-  std::vector<uint64_t> check_bits;  // the word starts outside quotes that the checks look at
-  // For the checks: the lines, and the lines measured the long way (across two blocks, or
-  // longer than 255 bytes), each before the line it names.
-  std::vector<basic::LineFacts> facts;
+  RunArrays arrays;
+  // For the checks: how many lines arrays.facts holds, and the lines measured the long way
+  // (across two blocks, or longer than 255 bytes), each before the line it names.
   size_t facts_count = 0;
   struct LongLine {
     size_t before_fact;
@@ -161,9 +178,9 @@ struct BlockWork {
   };
   std::vector<LongLine> long_lines;
   size_t long_lines_count = 0;
-  // The words of keyword_bits that hold the lines walked, and how many of them are counted; a
-  // keyword's closing blank is where the next candidate may chain on, if it matched (all
-  // ones when it did not), and its entry.
+  // The words of arrays.keyword_bits that hold the lines walked, and how many of them are counted;
+  // a keyword's closing blank is where the next candidate may chain on, if it matched (all ones
+  // when it did not), and its entry.
   size_t keyword_words = 0;
   size_t keyword_words_counted = 0;
   size_t closing_before = SIZE_MAX;
@@ -237,19 +254,24 @@ class ProgramScanner {
     }
     work.data = bytes.data();
     ComputeRunMasks(kernel_, bytes.data(), bytes.size(), masks_);
-    PrepareRun(work);
-    const size_t taken = checks_ ? WalkLines<true>(bytes, ctrl_z_after, work)
-                                 : WalkLines<false>(bytes, ctrl_z_after, work);
+    // On one thread the walk writes the work's own arrays. Beside the second thread it writes
+    // arrays that only this thread touches, which stay in its cache, and hands them over after.
+    RunArrays& arrays = beside ? staged_ : work.arrays;
+    PrepareRun(arrays);
+    const size_t taken = checks_ ? WalkLines<true>(bytes, ctrl_z_after, work, arrays)
+                                 : WalkLines<false>(bytes, ctrl_z_after, work, arrays);
     work.taken = taken;
     work.keyword_words = (taken + 63) / 64;
-    if (taken % 64 != 0) work.keyword_bits[taken / 64] &= LowBits(taken % 64);
+    if (taken % 64 != 0) arrays.keyword_bits[taken / 64] &= LowBits(taken % 64);
     if (beside) {
       // This thread counts the keywords of the first part of the block, the job those of the
       // rest; the part grows when this thread had to wait for the other the last time and
       // shrinks when it did not, so that the two share the work as the program asks.
       keyword_share_ = waited_ ? std::min(keyword_share_ + 1, kShareSteps)
                                : std::max(keyword_share_, size_t{1}) - 1;
-      CountKeywords(work, work.keyword_words * keyword_share_ / kShareSteps);
+      const size_t share = work.keyword_words * keyword_share_ / kShareSteps;
+      CountKeywords(work, arrays, share);
+      HandOver(arrays, work, share);
       work.ticket = jobs_.Add([this, &work] { DoJob(work); });
       // On to the next work, once the second thread is done with it.
       open_ = open_ == &works_[kWorks - 1] ? &works_[0] : open_ + 1;
@@ -276,6 +298,20 @@ class ProgramScanner {
   // Small files are done on one thread: a second one would cost more than it saves.
   static constexpr uint64_t kRunsBeforeSecondThread = 16;
 
+  // Copies what the job is to read of the arrays the walk wrote into work's own: the lines and
+  // the checks' marks whole, the keywords' masks from word from_word on.
+  static void HandOver(const RunArrays& from, BlockWork& work, size_t from_word) {
+    RunArrays& to = work.arrays;
+    const size_t words = work.keyword_words + 1;  // one more can be read
+    to.Fit(from.keyword_bits.size(), work.facts_count);
+    StreamCopy(to.facts.data(), from.facts.data(), work.facts_count * sizeof(basic::LineFacts));
+    StreamCopy(to.check_bits.data(), from.check_bits.data(), words * sizeof(uint64_t));
+    const size_t rest = (work.keyword_words - from_word) * sizeof(uint64_t);
+    StreamCopy(to.keyword_bits.data() + from_word, from.keyword_bits.data() + from_word, rest);
+    StreamCopy(to.text_starts.data() + from_word, from.text_starts.data() + from_word, rest);
+    StreamFence();
+  }
+
   // Waits until work's job is done, adds what it found, and makes it ready for a new block.
   void Reclaim(BlockWork& work) {
     waited_ = work.ticket != 0 && !jobs_.Done(work.ticket);
@@ -293,16 +329,16 @@ class ProgramScanner {
       size_t next = 0, at = 0;
       for (size_t i = 0; i < work.long_lines_count; ++i) {
         const BlockWork::LongLine& entry = work.long_lines[i];
-        checks_->CheckLines(work.facts.data() + next, entry.before_fact - next, work.data, at,
-                            work.check_bits.data(), work.keyword_words);
+        checks_->CheckLines(work.arrays.facts.data() + next, entry.before_fact - next, work.data,
+                            at, work.arrays.check_bits.data(), work.keyword_words);
         next = entry.before_fact;
         at = entry.resume_at;
         MeasureAndCheck(entry.line, entry.full_length);  // its size is counted already
       }
-      checks_->CheckLines(work.facts.data() + next, work.facts_count - next, work.data, at,
-                          work.check_bits.data(), work.keyword_words);
+      checks_->CheckLines(work.arrays.facts.data() + next, work.facts_count - next, work.data, at,
+                          work.arrays.check_bits.data(), work.keyword_words);
     }
-    CountKeywords(work, work.keyword_words);
+    CountKeywords(work, work.arrays, work.keyword_words);
   }
 
   // A line measured one line at a time with the checks seeing it whole.
@@ -370,23 +406,19 @@ class ProgramScanner {
 
   // Room for the run the masks are of, and the masks of word starts outside quotes as they are
   // for lines that start outside quotes, as nearly all do (WalkLines mends the others).
-  void PrepareRun(BlockWork& work) {
+  void PrepareRun(RunArrays& arrays) {
     const size_t words = masks_.words;
     if (line_ends_.size() < 64 * (words + 2) + 8) line_ends_.resize(64 * (words + 2) + 8);
-    if (work.keyword_bits.size() < words + 2) {
-      work.keyword_bits.resize(words + 2);
-      work.check_bits.resize(words + 2);
-      work.text_starts.resize(words + 2);
-    }
+    arrays.Fit(words + 2, 0);
     uint64_t special = 0, odd_at_line_end = 0;
     for (size_t w = 0; w < words; ++w) {
-      work.keyword_bits[w] = masks_.keyword_start[w] & ~masks_.quote_parity[w];
-      work.check_bits[w] = masks_.check_word[w] & ~masks_.quote_parity[w];
+      arrays.keyword_bits[w] = masks_.keyword_start[w] & ~masks_.quote_parity[w];
+      arrays.check_bits[w] = masks_.check_word[w] & ~masks_.quote_parity[w];
       special |= masks_.special[w];
       odd_at_line_end |= masks_.line_end[w] & masks_.quote_parity[w];
     }
     // Cleared here, by the thread that sets the bits: the job only reads them.
-    std::fill_n(work.text_starts.begin(), words + 2, 0);
+    std::fill_n(arrays.text_starts.begin(), words + 2, 0);
     run_has_special_ = special != 0;
     // No CR after an odd number of quotes: every line starts outside quotes and closes them.
     run_lines_even_ = odd_at_line_end == 0;
@@ -410,19 +442,19 @@ class ProgramScanner {
   // the lines taken. What the loop changes is kept in locals and stored at the end (and
   // before a line goes the long way), so that the compiler keeps it in registers.
   template <bool kWithChecks>
-  size_t WalkLines(std::string_view bytes, bool ctrl_z_after, BlockWork& work) {
+  size_t WalkLines(std::string_view bytes, bool ctrl_z_after, BlockWork& work, RunArrays& arrays) {
     const char* const data = bytes.data();
     const size_t size = bytes.size();
     size_t lines = BitPositions(masks_.line_end, 0, masks_.words, line_ends_.data());
     // A CR at the very end may have its LF in the next block.
     if (lines > 0 && line_ends_[lines - 1] + 1 == size && !ctrl_z_after) --lines;
     if constexpr (kWithChecks) {
-      if (work.facts.size() < lines) work.facts.resize(lines);
+      arrays.Fit(0, work.facts_count + lines);
     }
     const uint32_t* const line_ends = line_ends_.data();
     const uint64_t* const parity = masks_.quote_parity.data();
-    uint64_t* const text_starts = work.text_starts.data();
-    basic::LineFacts* const facts = work.facts.data();
+    uint64_t* const text_starts = arrays.text_starts.data();
+    basic::LineFacts* const facts = arrays.facts.data();
     const bool has_special = run_has_special_, lines_even = run_lines_even_;
     auto odd_before = [parity](size_t at) {
       return at > 0 && ((parity[(at - 1) / 64] >> ((at - 1) % 64)) & 1) != 0;
@@ -452,7 +484,7 @@ class ProgramScanner {
       if (length > kTextLineLimit) [[unlikely]] {
         store_counts();
         LongLine(bytes.substr(start, kTextLineLimit), length);
-        ReplaceBits(work.keyword_bits, start, end, [](size_t) { return uint64_t{0}; });
+        ReplaceBits(arrays.keyword_bits, start, end, [](size_t) { return uint64_t{0}; });
         if constexpr (kWithChecks)
           work.long_lines[work.long_lines_count - 1].resume_at = end + 1 + (data[end + 1] == '\n');
       } else {
@@ -474,10 +506,10 @@ class ProgramScanner {
         // masks of the run take it as even.
         const bool odd_before_text = odd_before(text_start);
         if (odd_before_text) [[unlikely]] {
-          ReplaceBits(work.keyword_bits, text_start, end,
+          ReplaceBits(arrays.keyword_bits, text_start, end,
                       [&](size_t w) { return masks_.keyword_start[w] & parity[w]; });
           if constexpr (kWithChecks)
-            ReplaceBits(work.check_bits, text_start, end,
+            ReplaceBits(arrays.check_bits, text_start, end,
                         [&](size_t w) { return masks_.check_word[w] & parity[w]; });
         }
         if constexpr (kWithChecks) {
@@ -504,12 +536,12 @@ class ProgramScanner {
   // bytes. A keyword right after the line number keeps the byte its line counted off. Only a
   // later entry may chain on at a keyword's closing blank. No branch on what the words are:
   // their order is the program's.
-  static void CountKeywords(BlockWork& work, size_t to_word) {
+  static void CountKeywords(BlockWork& work, const RunArrays& arrays, size_t to_word) {
     const KeywordTable& keywords = Keywords();
     const size_t from_word = work.keyword_words_counted;
     if (from_word >= to_word) return;
-    const uint64_t* const candidates = work.keyword_bits.data();
-    const uint64_t* const text_starts = work.text_starts.data();
+    const uint64_t* const candidates = arrays.keyword_bits.data();
+    const uint64_t* const text_starts = arrays.text_starts.data();
     // Per keyword: 2 instead of its entry's bytes, and 1 back after a line number.
     int64_t size_change = 0, commands = 0;
     // A keyword's closing blank can only be the next candidate: there is no blank inside it.
@@ -559,6 +591,7 @@ class ProgramScanner {
   static constexpr size_t kWorks = 4;
   BlockWork works_[kWorks];
   BlockWork* open_ = &works_[0];
+  RunArrays staged_;  // what the walk writes beside the second thread
   uint64_t runs_ = 0;
   bool waited_ = false;  // for the second thread, the last time a work was reclaimed
   // The part of a block's keywords this thread counts, in sixteenths.
