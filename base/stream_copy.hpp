@@ -15,6 +15,7 @@ namespace pc {
 // Never blocks. Copies size bytes from src to dest (which do not overlap). Another thread may
 // read them only after StreamFence and a hand-over that orders memory (a mutex, an atomic).
 inline void StreamCopy(void* dest, const void* src, size_t size) {
+  if (size == 0) return;  // dest and src may then be null
 #if defined(__x86_64__) || defined(_M_X64)
   auto* to = static_cast<char*>(dest);
   const auto* from = static_cast<const char*>(src);

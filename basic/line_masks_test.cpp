@@ -100,13 +100,14 @@ struct Scanned {
   bool operator==(const Scanned&) const = default;
 };
 
-// The whole-file scan with the checks, by one kernel, in blocks of one size.
-Scanned ScanFile(const std::string& bytes, MaskKernel kernel, size_t block_size) {
+// The whole-file scan with the checks, by one kernel, in blocks of one size, on as many threads
+// as given (0: as the machine decides).
+Scanned ScanFile(const std::string& bytes, MaskKernel kernel, size_t block_size, int threads = 0) {
   WriteFile("P.BAS", bytes);
   TextReader reader(block_size);
   reader.Open("P.BAS");
   basic::ProgramChecks checks;
-  ProgramScan scan = ScanProgram(reader, &checks, kernel);
+  ProgramScan scan = ScanProgram(reader, &checks, kernel, threads);
   reader.Close();
   return {scan.size.program_size, scan.size.command_count, scan.numbers.line_count,
           scan.numbers.first,     scan.numbers.last,       checks.Notes("P.BAS")};
@@ -153,8 +154,9 @@ TEST(ScanProgram, EveryKernelAndEverySplitGiveWhatTheLineByLineScanGives) {
   }
 }
 
-// A program of many blocks, so that the second thread does the checks and the keywords of
-// most of them: the same figures and notes as the line-at-a-time scan, whatever the blocks.
+// A program of many blocks, so that the other threads do the checks and the keywords of most
+// of them: the same figures and notes as the line-at-a-time scan, whatever the blocks, on one,
+// two or three threads.
 TEST(ScanProgram, ALargeFileGivesWhatTheLineByLineScanGives) {
   TempDir dir;
   const std::string statements[] = {
@@ -177,8 +179,10 @@ TEST(ScanProgram, ALargeFileGivesWhatTheLineByLineScanGives) {
   Scanned want = ScanFile(program, MaskKernel::kLineByLine, TextReader::kBlockSize);
   for (MaskKernel kernel : AvailableKernels()) {
     for (size_t block : {7, 64, 100, 999, 4096}) {
-      ASSERT_EQ(ScanFile(program, kernel, block), want)
-          << KernelName(kernel) << ", blocks of " << block;
+      for (int threads = 1; threads <= 3; ++threads) {
+        ASSERT_EQ(ScanFile(program, kernel, block, threads), want)
+            << KernelName(kernel) << ", blocks of " << block << ", " << threads << " threads";
+      }
     }
   }
   // One reader for two files, as kolvar reads many: the second scan owes nothing to the first.

@@ -16,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <thread>
 
 #include "base/ordered_jobs.hpp"
 #include "base/stream_copy.hpp"
@@ -188,7 +189,10 @@ struct BlockWork {
   // What the job found, for the scanner to add.
   int64_t program_size = 0;
   int64_t command_count = 0;
-  uint64_t ticket = 0;  // of the job on the second thread; 0 for none
+  // Of its jobs beside: the checks (with the keywords on two threads), and the keywords on a
+  // third; 0 for none.
+  uint64_t ticket = 0;
+  uint64_t keyword_ticket = 0;
 
   void Reset() {
     taken = facts_count = long_lines_count = 0;
@@ -202,8 +206,9 @@ struct BlockWork {
 // The one pass over a file: the lines' numbers and sizes and, with checks, the notes.
 class ProgramScanner {
  public:
-  ProgramScanner(TextReader& reader, basic::ProgramChecks* checks, MaskKernel kernel)
-      : reader_(reader), checks_(checks), kernel_(kernel) {}
+  // threads: 1 to 3, how many a large file's scan with checks uses.
+  ProgramScanner(TextReader& reader, basic::ProgramChecks* checks, MaskKernel kernel, int threads)
+      : reader_(reader), checks_(checks), kernel_(kernel), threads_(threads) {}
   // The reader keeps no call into this scanner.
   ~ProgramScanner() { reader_.UseOneBuffer(); }
   ProgramScanner(const ProgramScanner&) = delete;
@@ -242,14 +247,13 @@ class ProgramScanner {
   // block's job.
   size_t Run(std::string_view bytes, bool ctrl_z_after) {
     BlockWork& work = *open_;
-    // Large files with checks: the jobs run on a second thread, on the reader's buffers, each
+    // Large files with checks: the jobs run on other threads, on the reader's buffers, each
     // of which is read into again only when the jobs on it are done.
-    const bool beside = checks_ != nullptr && ++runs_ > kRunsBeforeSecondThread;
+    const bool beside = threads_ > 1 && checks_ != nullptr && ++runs_ > kRunsBeforeSecondThread;
     if (beside && runs_ == kRunsBeforeSecondThread + 1) {
       reader_.RingOfBuffers(kWorks + 1, [this](const char* buffer, size_t size) {
-        for (const BlockWork& pending : works_)
-          if (pending.ticket != 0 && pending.data >= buffer && pending.data < buffer + size)
-            jobs_.WaitFor(pending.ticket);
+        for (BlockWork& pending : works_)
+          if (pending.data >= buffer && pending.data < buffer + size) WaitForJobs(pending);
       });
     }
     work.data = bytes.data();
@@ -263,7 +267,13 @@ class ProgramScanner {
     work.taken = taken;
     work.keyword_words = (taken + 63) / 64;
     if (taken % 64 != 0) arrays.keyword_bits[taken / 64] &= LowBits(taken % 64);
-    if (beside) {
+    if (beside && threads_ >= 3) {
+      // The checks on a second thread, the keywords on a third.
+      HandOver(arrays, work, 0);
+      work.ticket = jobs_.Add([this, &work] { CheckBlock(work); });
+      work.keyword_ticket =
+          keyword_jobs_.Add([&work] { CountKeywords(work, work.arrays, work.keyword_words); });
+    } else if (beside) {
       // This thread counts the keywords of the first part of the block, the job those of the
       // rest; the part grows when this thread had to wait for the other the last time and
       // shrinks when it did not, so that the two share the work as the program asks.
@@ -273,6 +283,8 @@ class ProgramScanner {
       CountKeywords(work, arrays, share);
       HandOver(arrays, work, share);
       work.ticket = jobs_.Add([this, &work] { DoJob(work); });
+    }
+    if (beside) {
       // On to the next work, once the second thread is done with it.
       open_ = open_ == &works_[kWorks - 1] ? &works_[0] : open_ + 1;
       Reclaim(*open_);
@@ -286,6 +298,7 @@ class ProgramScanner {
   ProgramScan Finish() {
     // The jobs of the last blocks first, then the long lines after them, in their order.
     jobs_.WaitForAll();
+    keyword_jobs_.WaitForAll();
     for (BlockWork& work : works_)
       if (&work != open_) Reclaim(work);
     DoJob(*open_);
@@ -312,19 +325,32 @@ class ProgramScanner {
     StreamFence();
   }
 
-  // Waits until work's job is done, adds what it found, and makes it ready for a new block.
+  // Blocks until work's jobs are done; rethrows what they threw.
+  void WaitForJobs(BlockWork& work) {
+    if (work.ticket != 0) jobs_.WaitFor(work.ticket);
+    if (work.keyword_ticket != 0) keyword_jobs_.WaitFor(work.keyword_ticket);
+  }
+
+  // Waits until work's jobs are done, adds what they found, and makes it ready for a new block.
   void Reclaim(BlockWork& work) {
     waited_ = work.ticket != 0 && !jobs_.Done(work.ticket);
-    if (work.ticket != 0) jobs_.WaitFor(work.ticket);
-    work.ticket = 0;
+    WaitForJobs(work);
+    work.ticket = work.keyword_ticket = 0;
     scan_.size.program_size += work.program_size;
     scan_.size.command_count += work.command_count;
     work.Reset();
   }
 
-  // The block's job: the checks of its lines, the long lines in their places, then its
-  // keywords unless they are counted. Touches nothing of the scanner but the checks and work.
+  // The block's job: its checks, then its keywords unless they are counted.
   void DoJob(BlockWork& work) {
+    CheckBlock(work);
+    CountKeywords(work, work.arrays, work.keyword_words);
+  }
+
+  // The checks of the block's lines, the long lines in their places. Touches nothing of the
+  // scanner but the checks, and changes nothing of work: the keywords may be counted at the
+  // same time.
+  void CheckBlock(const BlockWork& work) {
     if (checks_) {
       size_t next = 0, at = 0;
       for (size_t i = 0; i < work.long_lines_count; ++i) {
@@ -338,7 +364,6 @@ class ProgramScanner {
       checks_->CheckLines(work.arrays.facts.data() + next, work.facts_count - next, work.data, at,
                           work.arrays.check_bits.data(), work.keyword_words);
     }
-    CountKeywords(work, work.arrays, work.keyword_words);
   }
 
   // A line measured one line at a time with the checks seeing it whole.
@@ -578,6 +603,7 @@ class ProgramScanner {
   TextReader& reader_;
   basic::ProgramChecks* checks_;
   MaskKernel kernel_;
+  int threads_;
   RunMasks masks_;
   // Of the run: where its lines end, and whether any byte may interest the checks and any line
   // leave a quote open.
@@ -597,13 +623,20 @@ class ProgramScanner {
   // The part of a block's keywords this thread counts, in sixteenths.
   static constexpr size_t kShareSteps = 16;
   size_t keyword_share_ = 0;
-  OrderedJobs jobs_;  // last: its thread ends before the works it uses go
+  // Last: their threads end before the works they use go.
+  OrderedJobs jobs_;          // the checks, and on two threads the keywords not counted here
+  OrderedJobs keyword_jobs_;  // the keywords, on three threads
 };
 
 }  // namespace
 
-ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks, MaskKernel kernel) {
-  ProgramScanner scanner(file, checks, kernel);
+ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks, MaskKernel kernel,
+                        int threads) {
+  // A third thread only where it can run beside the other two (asked once: kolvar may scan
+  // thousands of small files).
+  static const unsigned cores = std::thread::hardware_concurrency();
+  if (threads <= 0) threads = cores >= 3 ? 3 : 2;
+  ProgramScanner scanner(file, checks, kernel, std::min(threads, 3));
   std::string scratch;
   if (kernel == MaskKernel::kLineByLine) {
     file.ForEachLine(scratch, [&](std::string_view line, size_t full_length) {

@@ -44,8 +44,9 @@ struct ProgramScan {
 };
 
 // Both, in one pass over one reading of the file; with checks, they see every line too. The
-// kernel only changes how fast: every one gives the same figures and notes.
+// kernel and the threads only change how fast: every one gives the same figures and notes.
+// threads: how many a large file with checks may use (1 to 3); 0 lets the machine decide.
 ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks = nullptr,
-                        MaskKernel kernel = BestKernel());
+                        MaskKernel kernel = BestKernel(), int threads = 0);
 
 }  // namespace pc::kolvar
