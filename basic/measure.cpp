@@ -162,8 +162,8 @@ struct RunArrays {
 };
 
 // What one reader block leaves to be done once its lines are walked: the checks of its lines
-// and the keywords of its texts. A job of its own, which runs either at once or on a second
-// thread while the next blocks are walked; in either case in the order of the blocks.
+// and the keywords of its texts. Jobs of their own, which run either at once or on other
+// threads while the next blocks are walked; in either case in the order of the blocks.
 struct BlockWork {
   const char* data = nullptr;  // the block's bytes (kReadAhead more can be read)
   size_t taken = 0;            // the bytes of the lines walked
@@ -285,7 +285,7 @@ class ProgramScanner {
       work.ticket = jobs_.Add([this, &work] { DoJob(work); });
     }
     if (beside) {
-      // On to the next work, once the second thread is done with it.
+      // On to the next work, once its jobs are done.
       open_ = open_ == &works_[kWorks - 1] ? &works_[0] : open_ + 1;
       Reclaim(*open_);
     } else {
