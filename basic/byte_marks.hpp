@@ -2,6 +2,7 @@
 // Tests on the eight bytes of a 64-bit word at once (byte 0 the lowest), each leaving the
 // high bit of the bytes it finds: for the size scan, the masks and the checks alike.
 #include <cstdint>
+#include <string_view>
 
 namespace pc::basic {
 
@@ -29,6 +30,14 @@ inline uint64_t LetterMarks(uint64_t x) {
 inline uint64_t LowerMarks(uint64_t x) {
   uint64_t low = x & kLow7Bits;
   return (low + Repeated(128 - 'a')) & ~(low + Repeated(127 - 'z')) & ~x & kHighBits;
+}
+
+// Up to eight bytes as one number, the first byte the lowest, zeros past them: as a
+// little-endian load of them would give.
+constexpr uint64_t PackedWord(std::string_view bytes) {
+  uint64_t key = 0;
+  for (size_t i = bytes.size(); i-- > 0;) key = key << 8 | static_cast<uint8_t>(bytes[i]);
+  return key;
 }
 
 }  // namespace pc::basic

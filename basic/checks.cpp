@@ -81,9 +81,9 @@ bool HasSpecialBytes(std::string_view line) {
   return (found | special(last)) != 0;
 }
 
-// The letters at the start of eight bytes (all readable), at most limit of them, and whether
-// one of those is in lower case, all eight looked at together.
-// key: the letters packed as PackedWord packs them (all eight bytes when count is 8).
+// The letters at the start of eight bytes (all readable), at most limit of them, whether one
+// of those is in lower case, and those letters packed as PackedWord packs them (key), all
+// eight looked at together.
 struct Letters {
   size_t count;
   bool lower;
@@ -98,12 +98,6 @@ Letters LettersOf8(const char* bytes, size_t limit) {
   return {count, (LowerMarks(x) & within) != 0, x & within};
 }
 
-// A word of up to eight bytes as one number, its first byte the lowest, zeros past it.
-constexpr uint64_t PackedWord(std::string_view word) {
-  uint64_t key = 0;
-  for (size_t i = word.size(); i-- > 0;) key = key << 8 | static_cast<uint8_t>(word[i]);
-  return key;
-}
 constexpr auto kJumpKeys = [] {
   std::array<uint64_t, std::size(kJumpWords)> keys{};
   for (size_t j = 0; j < keys.size(); ++j) keys[j] = PackedWord(kJumpWords[j].word);
@@ -449,29 +443,18 @@ void ProgramChecks::WordAfterBlank(std::string_view text, size_t at, bool readab
   if (s.after_rem) return;  // a remark's words are no statement's
   size_t end = at;
   bool lower = false;
+  uint64_t first_eight = 0;  // the word's first eight letters at most, as PackedWord packs them
   if (readable_past_text) {
     // The first eight bytes at once, cut at the text's end.
     Letters letters = LettersOf8(text.data() + at, text.size() - at);
     end += letters.count;
     lower = letters.lower;
-    if (letters.count < 8 && !lower) {
-      // A word in capitals, compared as a number: the same tests as below.
-      if ((letters.key & 0xFFFFFF) == PackedWord("REM")) {
-        s.after_rem = true;
-        return;
-      }
-      if (end < text.size() && !IsDigit(text[end]) && text[end] != ' ') return;
-      for (size_t j = 0; j < kJumpKeys.size(); ++j) {
-        if (letters.key != kJumpKeys[j]) continue;
-        s.CheckJump(text, at, j);
-        return;
-      }
-      return;
-    }
+    first_eight = letters.key;
   }
   if (!readable_past_text || end - at == 8)
     while (end < text.size() && IsLetter(text[end])) lower |= !IsUpper(text[end++]);
   std::string_view word = text.substr(at, end - at);
+  if (!readable_past_text) first_eight = PackedWord(word.substr(0, 8));
   if (lower) {
     // A keyword of the table in another case, where the size rule looks for one: between
     // blanks.
@@ -485,14 +468,15 @@ void ProgramChecks::WordAfterBlank(std::string_view text, size_t at, bool readab
             [&] { return std::string(std::string(word) + ": not counted as a keyword"); });
     return;
   }
-  if (word.size() >= 3 && word[0] == 'R' && word[1] == 'E' && word[2] == 'M') {
+  if ((first_eight & 0xFFFFFF) == PackedWord("REM")) {
     s.after_rem = true;
     return;
   }
-  // A jump keyword, the whole word, directly followed by its number or a blank.
+  // A jump keyword, the whole word, directly followed by its number or a blank (a word of
+  // eight letters or more fills all eight bytes and is none of them).
   if (end < text.size() && !IsDigit(text[end]) && text[end] != ' ') return;
-  for (size_t j = 0; j < std::size(kJumpWords); ++j) {
-    if (word != kJumpWords[j].word) continue;
+  for (size_t j = 0; j < kJumpKeys.size(); ++j) {
+    if (first_eight != kJumpKeys[j]) continue;
     s.CheckJump(text, at, j);
     return;
   }

@@ -75,8 +75,7 @@ class ProgramChecks {
   // each as BeginLine, AtBlank and EndLine would take it (the whole line read). Bit i of
   // word_bits (bit i % 64 of word i / 64, words 0 to bit_words - 1) marks a blank at
   // block[i], outside quotes, that AtBlank is to see where it stands in a line's text (marks
-  // elsewhere are passed over). word_bits can be read one word past the last line, and block
-  // eight bytes past it.
+  // elsewhere are passed over). block can be read eight bytes past the last line.
   void CheckLines(const LineFacts* lines, size_t count, const char* block, size_t start,
                   const uint64_t* word_bits, size_t bit_words);
 

@@ -40,10 +40,7 @@ static_assert(kKeywordCount < std::numeric_limits<uint8_t>::max(),
 
 // The keyword and its closing blank, the first 8 bytes of them, as a little-endian number.
 constexpr uint64_t KeyOf(std::string_view entry) {
-  uint64_t key = 0;
-  for (size_t i = std::min<size_t>(entry.size() - 1, 8); i > 0; --i)
-    key = key << 8 | static_cast<uint8_t>(entry[i]);
-  return key;
+  return basic::PackedWord(entry.substr(1, std::min<size_t>(entry.size() - 1, 8)));
 }
 
 // The look-up compares one slot only: no two keywords may share one. A new table needs a new

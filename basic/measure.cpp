@@ -315,10 +315,9 @@ class ProgramScanner {
   // the checks' marks whole, the keywords' masks from word from_word on.
   static void HandOver(const RunArrays& from, BlockWork& work, size_t from_word) {
     RunArrays& to = work.arrays;
-    const size_t words = work.keyword_words + 1;  // one more can be read
     to.Fit(from.keyword_bits.size(), work.facts_count);
     StreamCopy(to.facts.data(), from.facts.data(), work.facts_count * sizeof(basic::LineFacts));
-    StreamCopy(to.check_bits.data(), from.check_bits.data(), words * sizeof(uint64_t));
+    StreamCopy(to.check_bits.data(), from.check_bits.data(), work.keyword_words * sizeof(uint64_t));
     const size_t rest = (work.keyword_words - from_word) * sizeof(uint64_t);
     StreamCopy(to.keyword_bits.data() + from_word, from.keyword_bits.data() + from_word, rest);
     StreamCopy(to.text_starts.data() + from_word, from.text_starts.data() + from_word, rest);
