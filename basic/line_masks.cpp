@@ -81,14 +81,12 @@ inline Window Sse2Window(const uint8_t* bytes) {
   window.line_feed = each([&](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')); });
   window.blank = each([&](__m128i x) { return _mm_cmpeq_epi8(x, blank); });
   window.quote = each([&](__m128i x) { return _mm_cmpeq_epi8(x, quote); });
-  window.letter = each([&](__m128i x) {
-    __m128i offset = _mm_sub_epi8(_mm_or_si128(x, case_bit), a);
-    return _mm_cmpeq_epi8(_mm_min_epu8(offset, z_a), offset);
-  });
-  window.lower = each([&](__m128i x) {
+  auto lower = [&](__m128i x) {
     __m128i offset = _mm_sub_epi8(x, a);
     return _mm_cmpeq_epi8(_mm_min_epu8(offset, z_a), offset);
-  });
+  };
+  window.letter = each([&](__m128i x) { return lower(_mm_or_si128(x, case_bit)); });
+  window.lower = each(lower);
   window.g_t_or_r = each([&](__m128i x) {
     return _mm_or_si128(
         _mm_cmpeq_epi8(x, _mm_set1_epi8('G')),
