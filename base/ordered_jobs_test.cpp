@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace pc {
@@ -27,11 +28,31 @@ TEST(OrderedJobs, RunsTheJobsInTheirOrderAndWaitsForThem) {
     EXPECT_GE(ran.load(), 3);
     jobs.WaitForAll();
     EXPECT_EQ(order.size(), 100u);
-    // The destructor waits too: these run before it returns.
-    for (int i = 101; i <= 110; ++i) jobs.Add([&order, i] { order.push_back(i); });
   }
-  ASSERT_EQ(order.size(), 110u);
+  ASSERT_EQ(order.size(), 100u);
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(i + 1));
+}
+
+// A caller that unwinds takes its jobs down with it: the running one ends, the queued ones
+// never run (they would read what the caller is giving back). On threads that must not spin
+// too (fewer processors than threads).
+TEST(OrderedJobs, TheDestructorEndsTheRunningJobAndDropsTheQueuedOnes) {
+  for (bool spinning : {true, false}) {
+    std::atomic<int> ran{0};
+    std::atomic<bool> running{false};
+    {
+      OrderedJobs jobs;
+      jobs.AllowSpinning(spinning);
+      jobs.Add([&] {
+        running = true;
+        while (!jobs.Stopping()) std::this_thread::yield();
+        ++ran;
+      });
+      for (int i = 0; i < 10; ++i) jobs.Add([&] { ++ran; });
+      while (!running) std::this_thread::yield();
+    }
+    EXPECT_EQ(ran.load(), 1) << (spinning ? "spinning" : "sleeping");
+  }
 }
 
 TEST(OrderedJobs, AFailedJobIsRethrownOnceAndTheJobsAfterItAreDropped) {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "basic/byte_marks.hpp"
 #include "basic/charset.hpp"
@@ -127,25 +129,71 @@ std::string Shown(std::string_view bytes, bool high_bytes_as_they_are) {
   return shown;
 }
 
+// A table with an entry for every line number that reads 0 where nothing was set. Its memory
+// is taken zeroed from the host, which gives a page only when it is first written: a small
+// program pays for the few pages its numbers touch, not for the whole table.
+template <typename T>
+class LineNumberTable {
+ public:
+  LineNumberTable() : entries_(static_cast<T*>(std::calloc(kLineNumbers, sizeof(T)))) {
+    if (!entries_) throw std::bad_alloc();
+  }
+  ~LineNumberTable() { std::free(entries_); }
+  LineNumberTable(const LineNumberTable&) = delete;
+  LineNumberTable& operator=(const LineNumberTable&) = delete;
+  T& operator[](size_t number) { return entries_[number]; }
+  const T& operator[](size_t number) const { return entries_[number]; }
+
+ private:
+  T* entries_;
+};
+
+// A line-number text as the notes show it: the first 12 digits, and a mark when there were
+// more (a number that long is no line number the machine takes anyway).
+struct ShownNumber {
+  static constexpr size_t kDigits = 12;
+  char text[kDigits + 3];
+  uint8_t length = 0;
+
+  void Set(std::string_view digits) {
+    length = static_cast<uint8_t>(std::min(digits.size(), kDigits));
+    std::memcpy(text, digits.data(), length);
+    if (digits.size() > kDigits) {
+      std::memcpy(text + length, "...", 3);
+      length += 3;
+    }
+  }
+  std::string_view View() const { return {text, length}; }
+};
+
+// The first jump of the file to one line number, for its note if the file has no such line.
+struct Reference {
+  int64_t file_line;
+  int64_t order;
+  uint16_t target;
+  uint8_t word;      // of kJumpWords
+  bool from_number;  // the line of the jump has a number (from is its text)
+  ShownNumber from;
+};
+
 struct ProgramChecks::State {
   // One bit a line number that this file has defined, which the check of every line reads;
-  // first_line_of is read only for a note.
+  // first_line_of (its file line, counted from 1) is read only for a note. File lines are
+  // counted in 64 bits, as everything else counts them.
   std::vector<uint64_t> defined_bits = std::vector<uint64_t>((kLineNumbers + 63) / 64);
-  std::vector<uint32_t> first_line_of = std::vector<uint32_t>(kLineNumbers);
-  std::vector<uint32_t> first_reference_of = std::vector<uint32_t>(kLineNumbers);
-  std::vector<uint32_t> reference_order_of = std::vector<uint32_t>(kLineNumbers);
-  // The number of the line of the first reference (-1: none) and its keyword.
-  std::vector<int32_t> reference_number_of = std::vector<int32_t>(kLineNumbers, -1);
-  std::vector<uint8_t> reference_word_of = std::vector<uint8_t>(kLineNumbers);
+  LineNumberTable<int64_t> first_line_of;
+  // The first reference to each line number: its place in references, counted from 1 (0:
+  // none yet).
+  LineNumberTable<uint32_t> reference_of;
+  std::vector<Reference> references;
   // The entries of the tables that this file set, so that the next file starts from clean
   // tables without clearing all of them (a run of many small files).
   std::vector<uint16_t> defined;
-  std::vector<uint16_t> referenced;
   int64_t file_line = 0;
   int64_t order = 0;
   int previous_number = -1;
-  int number = -1;               // of the line now checked; -1 for none, 65280 for any higher
-  std::string_view number_text;  // as the line writes it (valid while the line is checked)
+  int number = -1;          // of the line now checked; -1 for none, 65280 for any higher
+  ShownNumber number_text;  // as the line writes it
   bool after_rem = false;
   bool lf_alone = false;
   bool valid_utf8 = true;
@@ -157,7 +205,7 @@ struct ProgramChecks::State {
   NoteList as_codes;  // character notes when its bytes are PC-1360 codes
 
   std::string LinePrefix() const {
-    return number >= 0 ? "line " + std::string(number_text) + ": " : std::string();
+    return number >= 0 ? "line " + std::string(number_text.View()) + ": " : std::string();
   }
   template <typename MakeText>
   void Add(NoteList& list, MakeText&& make_text) {
@@ -212,7 +260,7 @@ inline void ProgramChecks::State::CheckNumber(std::string_view line) {
     for (size_t i = 0; i < digits && value <= kHighestLineNumber; ++i)
       value = value * 10 + (line[i] - '0');
   }
-  number_text = line.substr(0, std::min<size_t>(digits, 12));
+  number_text.Set(line.substr(0, digits));
   if (digits == 0) {
     number = -1;
     if (!line.empty())
@@ -231,17 +279,17 @@ inline void ProgramChecks::State::CheckNumber(std::string_view line) {
   const uint64_t bit = uint64_t{1} << (n % 64);
   if (defined_word & bit) {
     AddPlain(general, [&] {
-      return std::string("line " + std::string(number_text) + " again (first at " +
+      return std::string("line " + std::string(number_text.View()) + " again (first at " +
                          std::to_string(first_line_of[n]) +
                          "): typed, the second replaces the first");
     });
   } else {
     defined_word |= bit;
-    first_line_of[n] = static_cast<uint32_t>(file_line);
+    first_line_of[n] = file_line;
     defined.push_back(static_cast<uint16_t>(number));
     if (previous_number > number)
       AddPlain(general, [&] {
-        return std::string("line " + std::string(number_text) + " after line " +
+        return std::string("line " + std::string(number_text.View()) + " after line " +
                            std::to_string(previous_number) +
                            ": the PC-1360 keeps lines in the order of their numbers");
       });
@@ -332,13 +380,15 @@ void ProgramChecks::State::CheckJump(std::string_view text, size_t at, size_t ju
     bool last = p == text.size() || text[p] == ':';
     if (!last && !(text[p] == ',')) return;  // part of an expression: not checkable
     if (value >= kLowestLineNumber && value <= kHighestLineNumber) {
-      uint32_t& first = first_reference_of[static_cast<size_t>(value)];
+      uint32_t& first = reference_of[static_cast<size_t>(value)];
       if (first == 0) {
-        first = static_cast<uint32_t>(file_line);
-        reference_order_of[static_cast<size_t>(value)] = static_cast<uint32_t>(order++);
-        reference_number_of[static_cast<size_t>(value)] = number;
-        reference_word_of[static_cast<size_t>(value)] = static_cast<uint8_t>(jump_index);
-        referenced.push_back(static_cast<uint16_t>(value));
+        references.push_back({.file_line = file_line,
+                              .order = order++,
+                              .target = static_cast<uint16_t>(value),
+                              .word = static_cast<uint8_t>(jump_index),
+                              .from_number = number >= 0,
+                              .from = number_text});
+        first = static_cast<uint32_t>(references.size());
       }
     }
     if (last || !jump.list) return;
@@ -363,9 +413,9 @@ void ProgramChecks::StartFile() {
     s.first_line_of[number] = 0;
     s.defined_bits[number / 64] = 0;
   }
-  for (uint16_t target : s.referenced) s.first_reference_of[target] = 0;
+  for (const Reference& reference : s.references) s.reference_of[reference.target] = 0;
   s.defined.clear();
-  s.referenced.clear();
+  s.references.clear();
   s.file_line = s.order = 0;
   s.previous_number = s.number = -1;
   s.after_rem = s.lf_alone = s.any_multibyte = s.placeholders = false;
@@ -498,18 +548,16 @@ std::vector<std::string> ProgramChecks::Notes(const std::string& name) const {
   }
   // Jumps to lines that the file does not have, at their first reference: known only now.
   std::vector<Note> jumps;
-  for (uint16_t target : s.referenced) {
-    uint32_t line = s.first_reference_of[target];
-    if (line == 0 || s.first_line_of[target] != 0) continue;
+  for (const Reference& reference : s.references) {
+    if (s.first_line_of[reference.target] != 0) continue;
     ++count;
-    int32_t from = s.reference_number_of[target];
-    std::string where = from >= 0 && from <= kHighestLineNumber
-                            ? "line " + std::to_string(from) + ": "
-                            : std::string();
-    std::string jump =
-        std::string(kJumpWords[s.reference_word_of[target]].word) + " " + std::to_string(target);
-    jumps.push_back({line, s.reference_order_of[target],
-                     where + jump + ": there is no line " + std::to_string(target)});
+    // The prefix every note on that line has.
+    std::string where =
+        reference.from_number ? "line " + std::string(reference.from.View()) + ": " : std::string();
+    std::string target = std::to_string(reference.target);
+    std::string jump = std::string(kJumpWords[reference.word].word) + " " + target;
+    jumps.push_back(
+        {reference.file_line, reference.order, where + jump + ": there is no line " + target});
   }
   std::sort(jumps.begin(), jumps.end(), [](const Note& a, const Note& b) {
     return a.file_line != b.file_line ? a.file_line < b.file_line : a.order < b.order;

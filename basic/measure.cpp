@@ -16,7 +16,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <thread>
 
 #include "base/ordered_jobs.hpp"
 #include "base/stream_copy.hpp"
@@ -24,6 +23,7 @@
 #include "basic/checks.hpp"
 #include "basic/keyword_table.hpp"
 #include "basic/line_masks.hpp"
+#include "host/processors.hpp"
 
 namespace pc::kolvar {
 namespace {
@@ -206,11 +206,10 @@ struct BlockWork {
 // The one pass over a file: the lines' numbers and sizes and, with checks, the notes.
 class ProgramScanner {
  public:
-  // threads: 1 to 3, how many a large file's scan with checks uses.
+  // threads: 1 to 3, how many a large file's scan with checks uses; 0 lets the processors
+  // this process may use decide, once a file is large enough to need more than one.
   ProgramScanner(TextReader& reader, basic::ProgramChecks* checks, MaskKernel kernel, int threads)
-      : reader_(reader), checks_(checks), kernel_(kernel), threads_(threads) {}
-  // The reader keeps no call into this scanner.
-  ~ProgramScanner() { reader_.UseOneBuffer(); }
+      : reader_(reader), checks_(checks), kernel_(kernel), threads_(threads), ring_(reader) {}
   ProgramScanner(const ProgramScanner&) = delete;
   ProgramScanner& operator=(const ProgramScanner&) = delete;
 
@@ -249,7 +248,7 @@ class ProgramScanner {
     BlockWork& work = *open_;
     // Large files with checks: the jobs run on other threads, on the reader's buffers, each
     // of which is read into again only when the jobs on it are done.
-    const bool beside = threads_ > 1 && checks_ != nullptr && ++runs_ > kRunsBeforeSecondThread;
+    const bool beside = checks_ != nullptr && ++runs_ > kRunsBeforeSecondThread && Threads() > 1;
     if (beside && runs_ == kRunsBeforeSecondThread + 1) {
       reader_.RingOfBuffers(kWorks + 1, [this](const char* buffer, size_t size) {
         for (BlockWork& pending : works_)
@@ -310,6 +309,22 @@ class ProgramScanner {
  private:
   // Small files are done on one thread: a second one would cost more than it saves.
   static constexpr uint64_t kRunsBeforeSecondThread = 16;
+
+  // How many threads the scan uses, decided when a file first needs more than one: a third
+  // only where it can run beside the other two, none beside the first where the process may
+  // use one processor only (taskset, a container's quota). Where the threads outnumber the
+  // processors, a waiting side sleeps at once instead of looking again for a while.
+  int Threads() {
+    if (threads_ > 0 && spinning_decided_) return threads_;
+    // Asked once: kolvar may scan thousands of large files.
+    static const unsigned usable = UsableProcessors();
+    if (threads_ <= 0) threads_ = usable >= 3 ? 3 : static_cast<int>(usable);
+    const bool spin = usable >= static_cast<unsigned>(threads_);
+    jobs_.AllowSpinning(spin);
+    keyword_jobs_.AllowSpinning(spin);
+    spinning_decided_ = true;
+    return threads_;
+  }
 
   // Copies what the job is to read of the arrays the walk wrote into work's own: the lines and
   // the checks' marks whole, the keywords' masks from word from_word on.
@@ -622,7 +637,15 @@ class ProgramScanner {
   // The part of a block's keywords this thread counts, in sixteenths.
   static constexpr size_t kShareSteps = 16;
   size_t keyword_share_ = 0;
-  // Last: their threads end before the works they use go.
+  bool spinning_decided_ = false;
+  // The reader's ring of buffers, given back (and its call into this scanner forgotten) when
+  // the scanner goes: only after the jobs below, which may still read the buffers, are gone.
+  struct RingGuard {
+    TextReader& reader;
+    ~RingGuard() { reader.UseOneBuffer(); }
+  } ring_;
+  // Last: their threads end before the works they use go; on unwinding, the jobs not yet
+  // started are dropped and the running ones finished.
   OrderedJobs jobs_;          // the checks, and on two threads the keywords not counted here
   OrderedJobs keyword_jobs_;  // the keywords, on three threads
 };
@@ -631,10 +654,6 @@ class ProgramScanner {
 
 ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks, MaskKernel kernel,
                         int threads) {
-  // A third thread only where it can run beside the other two (asked once: kolvar may scan
-  // thousands of small files).
-  static const unsigned cores = std::thread::hardware_concurrency();
-  if (threads <= 0) threads = cores >= 3 ? 3 : 2;
   ProgramScanner scanner(file, checks, kernel, std::min(threads, 3));
   std::string scratch;
   if (kernel == MaskKernel::kLineByLine) {

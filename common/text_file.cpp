@@ -20,6 +20,7 @@ void TextReader::Open(HostFile&& file) {
   next_ = end_ = 0;
   physical_end_ = false;
   whole_file_buffered_ = false;
+  read_ = 0;
 }
 
 void TextReader::Rewind(Where where) {
@@ -30,6 +31,7 @@ void TextReader::Rewind(Where where) {
   file_.SeekTo(0, where);
   next_ = end_ = 0;
   physical_end_ = false;
+  read_ = 0;
 }
 
 void TextReader::Close(Where where) {
@@ -48,11 +50,22 @@ bool TextReader::Refill(Where where) {
     if (before_reuse_)
       before_reuse_(reinterpret_cast<const char*>(buffer_.get()), block_size_ + kReadAhead);
   }
-  // A plain file gives a whole block unless it ends; anything else is read until it does.
-  end_ = file_.IsRegular() ? file_.ReadOnce(buffer_.get(), block_size_, where)
-                           : file_.Read(buffer_.get(), block_size_, where);
-  // A block that is not full ends at the file's end (the read found nothing more).
-  if (end_ < block_size_) physical_end_ = true;
+  if (file_.IsRegular()) {
+    // A plain file is read as far as it was long when it was opened: what it grew by since
+    // is no part of what was measured, and one that ends before that length was cut while
+    // it was read, which is a read past its end.
+    const int64_t left = file_.StatusAtOpen().size - read_;
+    const size_t want =
+        left < static_cast<int64_t>(block_size_) ? static_cast<size_t>(left) : block_size_;
+    end_ = want > 0 ? file_.Read(buffer_.get(), want, where) : 0;
+    if (end_ < want) ThrowRunError(kErrReadPastEnd, where);
+    read_ += static_cast<int64_t>(end_);
+    physical_end_ = read_ >= file_.StatusAtOpen().size;
+  } else {
+    // Anything else is read until it ends: a block that is not full ends at its end.
+    end_ = file_.Read(buffer_.get(), block_size_, where);
+    if (end_ < block_size_) physical_end_ = true;
+  }
   whole_file_buffered_ = first_block && physical_end_;
   const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_);
   first_ctrl_z_ =

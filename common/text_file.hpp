@@ -51,7 +51,9 @@ class TextReader {
   // the blocks).
   explicit TextReader(size_t block_size = kBlockSize) : block_size_(block_size) {}
 
-  void Open(const std::string& name, Where where = Where::current());  // read access
+  // Read access. A plain file is read as far as it was long when it was opened; one that
+  // ends before that (it was cut meanwhile) stops the reading with run-time error 100.
+  void Open(const std::string& name, Where where = Where::current());
   // A file that is open already (the existence probe's); the buffer of an earlier file is kept.
   void Open(HostFile&& file);
   // Back to the start of the file that is open, whatever its name leads to by now.
@@ -154,6 +156,7 @@ class TextReader {
   size_t first_ctrl_z_ = 0;  // of the buffer's bytes; end_ when there is none
   bool physical_end_ = false;
   bool whole_file_buffered_ = false;  // the first block held all of it: a rewind reads nothing
+  int64_t read_ = 0;                  // bytes of the file read into the buffers
 };
 
 class TextWriter {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,48 @@ TEST(TextReader, LineRules) {
                              "X\r")
                 .size(),
             20001u);
+}
+
+// A file is read as long as it was when it was opened: cut meanwhile, the reading stops with
+// a read past its end (as brisko's does), however much was read; grown meanwhile, the lines
+// added are no part of it; a Ctrl-Z before the cut ends it as always.
+TEST(TextReader, AFileCutWhileItIsReadIsAReadPastItsEnd) {
+  TempDir dir;
+  std::string program;
+  for (int i = 1; i <= 400; ++i) program += std::to_string(10 * i) + " PRINT A\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int64_t new_length;  // after the first line was read
+    size_t lines;        // -1: read past the end
+  };
+  const Case cases[] = {
+      {"cut to nothing", program, 0, SIZE_MAX},
+      {"cut in its middle", program, static_cast<int64_t>(program.size() / 2), SIZE_MAX},
+      {"grown", program, static_cast<int64_t>(program.size() * 2), 400},
+      {"cut after a Ctrl-Z", program.substr(0, 50) + "\x1A" + program, 60, 5},
+  };
+  for (const Case& c : cases) {
+    WriteFile("t.txt", c.bytes);
+    TextReader reader(64);
+    reader.Open("t.txt");
+    std::string line;
+    reader.ReadLine(line);
+    if (c.new_length > static_cast<int64_t>(c.bytes.size())) {
+      WriteFile("t.txt", c.bytes + c.bytes);  // the same file, written on from its start
+    } else {
+      std::filesystem::resize_file("t.txt", static_cast<uintmax_t>(c.new_length));
+    }
+    size_t lines = 1;
+    try {
+      reader.ForEachLine(line, [&](std::string_view, size_t) { ++lines; });
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code, kErrReadPastEnd) << c.what;
+      lines = SIZE_MAX;
+    }
+    EXPECT_EQ(lines, c.lines) << c.what;
+    reader.Close();
+  }
 }
 
 // The integer of a text file (the speed of varnel.ini): the run of characters above 32,

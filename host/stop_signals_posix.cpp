@@ -1,3 +1,4 @@
+#include <atomic>
 #include <csignal>
 
 #include "base/run_error.hpp"
@@ -7,10 +8,12 @@
 namespace pc {
 namespace {
 
-volatile std::sig_atomic_t pending_signal = 0;
+// Set by a signal handler, read by every thread (a scan's jobs may ask for a stop too).
+std::atomic<int> pending_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may set it");
 
 extern "C" void OnStopSignal(int signal_number) {
-  pending_signal = signal_number;
+  pending_signal.store(signal_number, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -30,11 +33,11 @@ void InstallStopSignals() {
 }
 
 int PendingStopSignal() {
-  return pending_signal;
+  return pending_signal.load(std::memory_order_relaxed);
 }
 
 void CheckStop() {
-  int signal_number = pending_signal;
+  int signal_number = PendingStopSignal();
   if (signal_number == 0) return;
   if (signal_number == SIGINT) throw Break{};
   throw Terminated{signal_number};
@@ -47,7 +50,7 @@ int PollUntilStop(pollfd* descriptors, nfds_t count, const timespec* timeout) {
   sigprocmask(SIG_BLOCK, &stops, &before);
   during = before;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigdelset(&during, signal_number);
-  if (pending_signal != 0) {
+  if (PendingStopSignal() != 0) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     CheckStop();
   }
@@ -59,10 +62,10 @@ int PollUntilStop(pollfd* descriptors, nfds_t count, const timespec* timeout) {
 }
 
 void RequestStop(int signal_number) {
-  pending_signal = signal_number;
+  pending_signal.store(signal_number, std::memory_order_relaxed);
 }
 void ClearStopRequest() {
-  pending_signal = 0;
+  pending_signal.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace pc
