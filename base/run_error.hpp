@@ -24,6 +24,7 @@ RunError RunErrorAt(int code, SourceSite where = SourceSite::current());
 // Run-time error codes used by name.
 inline constexpr int kErrAccessDenied = 5;
 inline constexpr int kErrReadPastEnd = 100;
+inline constexpr int kErrDiskFull = 101;
 inline constexpr int kErrInvalidNumber = 106;
 inline constexpr int kErrOutOfMemory = 203;  // memory exhausted
 inline constexpr int kErrUnexpected = 217;   // any other failure that no check reported

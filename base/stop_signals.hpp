@@ -18,4 +18,12 @@ void CheckStop();
 void RequestStop(int signal_number);
 void ClearStopRequest();
 
+// Never blocks. How many times the program was continued after it had been stopped (Ctrl-Z
+// or SIGSTOP, then fg or SIGCONT; never on a host without such stops): a wait that measures
+// time without bytes does not count the time it was stopped.
+unsigned ContinuedCount();
+// Never blocks; may be called from a signal handler. Counts one continue (for the host's
+// handlers, and for tests).
+void NoteContinued();
+
 }  // namespace pc

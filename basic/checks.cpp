@@ -117,10 +117,11 @@ size_t CharacterCount(std::string_view line) {
 }  // namespace
 
 std::string Shown(std::string_view bytes, bool high_bytes_as_they_are) {
+  if (high_bytes_as_they_are) return ShownText(bytes);
   std::string shown;
   for (char c : bytes) {
     auto code = static_cast<uint8_t>(c);
-    if ((code >= 32 && code < 127) || (high_bytes_as_they_are && code >= 128)) {
+    if (code >= 32 && code < 127) {
       shown.push_back(c);
     } else {
       shown += "\\x" + HexDigits(code);

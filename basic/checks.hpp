@@ -104,7 +104,7 @@ class ProgramChecks {
 };
 
 // Bytes as a note shows them: printable ASCII as itself, every other byte as \xHH (with
-// high_bytes_as_they_are only those below 32 and 127, for a text that may hold UTF-8).
+// high_bytes_as_they_are as ShownText shows them, for a text that may hold UTF-8).
 std::string Shown(std::string_view bytes, bool high_bytes_as_they_are = false);
 
 }  // namespace pc::basic

@@ -93,23 +93,6 @@ std::string PlaceholderOfCode(uint8_t code) {
   return placeholder;
 }
 
-size_t DecodeUtf8(std::string_view text, size_t at, char32_t* character) {
-  auto byte = [&](size_t i) { return static_cast<uint8_t>(text[at + i]); };
-  uint8_t lead = byte(0);
-  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || at + length > text.size()) return 0;
-  char32_t value = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kShortest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-    return 0;
-  *character = value;
-  return length;
-}
-
 std::optional<uint8_t> CodeOfCharacter(char32_t character) {
   if (character >= 0x20 && character < 0x7F && character != U'\\')
     return static_cast<uint8_t>(character);

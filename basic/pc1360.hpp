@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/shown_text.hpp"
+
 namespace pc::basic {
 
 // A RAM card in slot 1 and the bytes it leaves for the program and its variables (the card
@@ -45,8 +47,7 @@ std::string PlaceholderOfCode(uint8_t code);
 // the characters of the table (both pi and capital pi give 0xFB).
 std::optional<uint8_t> CodeOfCharacter(char32_t character);
 
-// Never blocks. The length of the UTF-8 sequence that starts at text[at] (its character into
-// *character), or 0 when no valid one does (overlong forms and surrogates are none).
-size_t DecodeUtf8(std::string_view text, size_t at, char32_t* character);
+// Never blocks. The length of the UTF-8 sequence that starts at text[at], as common/ reads it.
+using pc::DecodeUtf8;
 
 }  // namespace pc::basic

@@ -219,7 +219,7 @@ Settings ParseSettings(std::string_view bytes,
   return settings;
 }
 
-void WriteDefaultSettings(const FileStatus* blank) {
+bool WriteDefaultSettings(const FileStatus* blank) {
   if (!blank) {
     // Something of that name that cannot be read as settings (a read-only file, a directory,
     // a device) is not replaced: opening it gives the reason.
@@ -236,7 +236,16 @@ void WriteDefaultSettings(const FileStatus* blank) {
   file.WriteAll(reinterpret_cast<const uint8_t*>(kDefaults.data()), kDefaults.size(),
                 SourceSite::current());
   file.Close(SourceSite::current());
-  replacement.Commit(blank, SourceSite::current());
+  if (int error = replacement.TryCommit(blank)) {
+    replacement.Abandon();
+    if (!replacement.ChangedMeanwhile()) ThrowIoError(error, SourceSite::current());
+    // Another program wrote the file meanwhile: its settings are the user's, and stay.
+    SayOnStandardError(std::string(kSettingsName) +
+                       " was written by another program meanwhile: it is kept as it is, and "
+                       "this run uses the defaults (COM1, 1200 baud)");
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -261,14 +270,14 @@ std::string ReadSettingsFile(FileStatus* status) {
 }  // namespace
 
 Settings LoadSettings() {
-  if (!InputFileExists(kSettingsName)) WriteDefaultSettings(nullptr);
+  if (!InputFileExists(kSettingsName) && !WriteDefaultSettings(nullptr)) return Settings{};
   FileStatus status;
   std::string bytes = ReadSettingsFile(&status);
   // A file of blank lines holds no settings: it is written anew with the defaults, as a
   // missing one is (a read-only one stops the run: it cannot be written).
   if (HoldsNothing(bytes)) {
     if (!status.regular) ThrowRunError(kErrAccessDenied);
-    WriteDefaultSettings(&status);
+    if (!WriteDefaultSettings(&status)) return Settings{};
     bytes = ReadSettingsFile(&status);
   }
   return ParseSettings(bytes, [](const std::string& message) { SayOnStandardError(message); });

@@ -48,8 +48,10 @@ inline int PortIndexOf(char port_character) {
 // Never blocks. Creates "varnel.ini" with "1" and "1200", each line ended by CR LF, through a
 // temporary file (nothing is left when that fails). blank: the file of that name holds no
 // settings and is replaced, keeping its rights. Otherwise something of that name that is no
-// readable plain file is not replaced: the run stops with the error of opening it.
-void WriteDefaultSettings(const FileStatus* blank);
+// readable plain file is not replaced: the run stops with the error of opening it. A file
+// that another program wrote there meanwhile is never replaced: false, said on standard
+// error (the run goes on with the defaults).
+bool WriteDefaultSettings(const FileStatus* blank);
 
 // Makes sure the file exists (creating the defaults, also over a file of blank lines), then
 // reads it. A byte order mark at its start is skipped. A port character other than 1 or 2

@@ -1,6 +1,8 @@
 #include "common/host_console.hpp"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/bytes.hpp"
 #include "base/run_error.hpp"
@@ -37,6 +39,23 @@ void SayOnStandardError(std::string_view line) {
   text.push_back('\n');
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
+}
+
+namespace {
+std::vector<std::string>& LinesForTheEnd() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+}  // namespace
+
+void SayWhenTheRunEnds(std::string line) {
+  LinesForTheEnd().push_back(std::move(line));
+}
+
+void SayWhatTheRunLeft() {
+  std::vector<std::string> lines;
+  lines.swap(LinesForTheEnd());
+  for (const std::string& line : lines) SayOnStandardError(line);
 }
 
 HostConsole::HostConsole(const Clock& clock) : clock_(clock) {

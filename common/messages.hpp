@@ -7,4 +7,11 @@ namespace pc {
 
 void SayOnStandardError(std::string_view line);
 
+// Never blocks. A line for standard error once the run has ended, after its last words on the
+// screen ("^C", the run-time error line): what a failure leaves to say while a screen line is
+// open, which a message now would split. GuardedRun says them, in their order.
+void SayWhenTheRunEnds(std::string line);
+// Says the lines SayWhenTheRunEnds kept, and forgets them.
+void SayWhatTheRunLeft();
+
 }  // namespace pc

@@ -34,6 +34,9 @@ class OutputFile {
   // Closes the output. A temporary file replaces the input when complete is true, and is
   // removed otherwise.
   void Close(bool complete, Where where = Where::current());
+  // Never blocks. What the replacement left for the user (other names that keep the old
+  // content), for standard error once the screen line has ended; empty for nothing.
+  std::string TakeNote() { return replacement_.TakeNote(); }
 
  private:
   std::string name_;

@@ -1,7 +1,6 @@
 #include "common/replacing_file.hpp"
 
 #include "base/run_error.hpp"
-#include "common/messages.hpp"
 #include "host/host_errors.hpp"
 #include "host/replace_calls.hpp"
 
@@ -13,8 +12,10 @@ ReplacingFile::~ReplacingFile() {
 
 HostFile ReplacingFile::Begin(const std::string& target, SourceSite where) {
   Abandon();
+  temporary_.clear();
+  keep_on_failure_ = false;
   target_ = target;
-  real_path_ = RealPathOf(target);
+  if (int error = RealPathOf(target, &real_path_)) ThrowIoError(error, where);
   HostFile file;
   if (int error = CreateTemporaryBeside(real_path_, &temporary_, &file)) {
     temporary_.clear();
@@ -31,31 +32,54 @@ void ReplacingFile::KeepRights(HostFile& file, const FileStatus& original, Sourc
 }
 
 int ReplacingFile::TryCommit(const FileStatus* expected) {
-  FileStatus now;
-  if (expected && !(StatusOf(target_, &now) && now.Unchanged(*expected))) return ChangedFileError();
-  if (int error = SyncAndReplace(temporary_, real_path_)) return error;
-  temporary_.clear();
+  changed_meanwhile_ = false;
   if (expected) {
-    std::string note = OtherNamesNote(target_, expected->links);
-    if (!note.empty()) SayOnStandardError(note);
+    FileStatus now;
+    if (!(StatusOf(target_, &now) && now.Unchanged(*expected))) {
+      changed_meanwhile_ = true;
+      return ChangedFileError();
+    }
+    if (int error = SyncAndReplace(temporary_, real_path_)) return error;
+    note_ = OtherNamesNote(target_, expected->links);
+  } else if (int error = SyncAndPlaceNew(temporary_, real_path_)) {
+    // A file that took the name meanwhile is somebody's: it stays.
+    if (!IsNameTaken(error)) return error;
+    changed_meanwhile_ = true;
+    return ChangedFileError();
   }
+  temporary_.clear();
   return 0;
 }
+
+namespace {
+
+// The folder part of a path, "." for none.
+std::string FolderPart(const std::string& path) {
+  size_t start = LastNamePartStart(path);
+  return start == 0 ? std::string(".") : path.substr(0, start);
+}
+
+}  // namespace
 
 std::string ReplacingFile::KeepAside(std::string_view suffix) {
   if (temporary_.empty()) return {};
   std::string base = real_path_ + std::string(suffix);
-  for (int number = 0; number < 1000; ++number) {
+  std::string kept;
+  for (int number = 0; number < 1000 && kept.empty(); ++number) {
     std::string name = number == 0 ? base : base + "." + std::to_string(number);
-    MoveResult moved = MoveWithoutReplacing(temporary_, name);
-    if (moved == MoveResult::kDone) {
-      temporary_.clear();
-      return name;
-    }
-    if (moved == MoveResult::kFailed) break;
+    int error = MoveWithoutReplacing(temporary_, name);
+    if (error == 0) kept = name;
+    if (error != 0 && !IsNameTaken(error)) break;
   }
-  Abandon();
-  return {};
+  // No name of its own: the bytes stay where they are, under the temporary name.
+  if (kept.empty()) kept = temporary_;
+  temporary_.clear();
+  // Named as the user named the target where it lies in the folder the user named.
+  FileStatus named, real;
+  if (StatusOf(FolderPart(target_), &named) && StatusOf(FolderPart(kept), &real) &&
+      named.SameFile(real))
+    kept = target_.substr(0, LastNamePartStart(target_)) + kept.substr(LastNamePartStart(kept));
+  return kept;
 }
 
 void ReplacingFile::Commit(const FileStatus* expected, SourceSite where) {
@@ -66,7 +90,7 @@ void ReplacingFile::Commit(const FileStatus* expected, SourceSite where) {
 }
 
 void ReplacingFile::Abandon() {
-  if (temporary_.empty()) return;
+  if (temporary_.empty() || keep_on_failure_) return;
   RemoveQuietly(temporary_);
   temporary_.clear();
 }

@@ -4,6 +4,7 @@
 
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"
+#include "common/messages.hpp"
 
 namespace pc {
 
@@ -32,9 +33,9 @@ int ReportUnexpected(Console& console, int code, SourceSite where) {
   return code;
 }
 
-}  // namespace
+// The body, and the screen's last words for the way it ended.
 
-int GuardedRun(Console& console, const std::function<int()>& body) {
+int EndedRun(Console& console, const std::function<int()>& body) {
   try {
     int code = body();
     console.Flush();
@@ -54,6 +55,18 @@ int GuardedRun(Console& console, const std::function<int()>& body) {
   } catch (...) {
     return ReportUnexpected(console, kErrUnexpected, SourceSite::current());
   }
+}
+
+}  // namespace
+
+int GuardedRun(Console& console, const std::function<int()>& body) {
+  int code = EndedRun(console, body);
+  // What a failure left to say comes after the screen's last words.
+  try {
+    SayWhatTheRunLeft();
+  } catch (...) {
+  }
+  return code;
 }
 
 }  // namespace pc

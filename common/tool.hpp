@@ -22,7 +22,8 @@ std::vector<std::string> CommandLineWords(int argc, const char* const* argv);
 // Runs body; a run-time error stop writes "Runtime error NNN at SSSS:OOOO." and gives NNN,
 // Ctrl-C writes "^C" and gives 255, SIGTERM, SIGHUP and SIGQUIT give 128 + the signal.
 // Memory exhausted gives run-time error 203, any other exception 217; all after the body's
-// destructors have given back terminal, port and files.
+// destructors have given back terminal, port and files. Then standard error gets what the run
+// left to say (SayWhenTheRunEnds).
 int GuardedRun(Console& console, const std::function<int()>& body);
 
 inline constexpr int kExitBreak = 255;

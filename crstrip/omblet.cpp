@@ -1,6 +1,7 @@
 #include "crstrip/omblet.hpp"
 
 #include "common/file_args.hpp"
+#include "common/messages.hpp"
 #include "common/output_file.hpp"
 #include "common/output_name.hpp"
 #include "common/record_file.hpp"
@@ -35,6 +36,8 @@ void CopyFile(Console& console, OverwriteAnswer& answer, RecordFile& input, cons
   input.Close();
   output.Close(/*complete=*/true);
   console.WriteLine("done.");
+  // Said once the line has ended, not inside it.
+  if (std::string note = output.TakeNote(); !note.empty()) SayOnStandardError(note);
 }
 
 }  // namespace

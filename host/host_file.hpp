@@ -28,6 +28,7 @@ struct FileStatus {
   uint64_t inode = 0;
   int64_t size = 0;
   int64_t modified_ns = 0;  // modification time
+  int64_t changed_ns = 0;   // when the file's status last changed (rights, owner, names)
   uint32_t owner = 0;
   uint32_t group = 0;
   uint32_t permission_bits = 0;
@@ -38,9 +39,12 @@ struct FileStatus {
   bool SameFile(const FileStatus& other) const {
     return device == other.device && inode == other.inode;
   }
-  // The same file, and nothing written to it since.
+  // The same file, nothing written to it since, and its rights as they were (a chmod changes
+  // neither size nor modification time).
   bool Unchanged(const FileStatus& other) const {
-    return SameFile(other) && size == other.size && modified_ns == other.modified_ns;
+    return SameFile(other) && size == other.size && modified_ns == other.modified_ns &&
+           changed_ns == other.changed_ns && permission_bits == other.permission_bits &&
+           owner == other.owner && group == other.group;
   }
 };
 

@@ -28,6 +28,8 @@ FileStatus StatusFrom(const struct stat& info) {
           .size = static_cast<int64_t>(info.st_size),
           .modified_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                          static_cast<int64_t>(info.st_mtim.tv_nsec),
+          .changed_ns = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 +
+                        static_cast<int64_t>(info.st_ctim.tv_nsec),
           .owner = static_cast<uint32_t>(info.st_uid),
           .group = static_cast<uint32_t>(info.st_gid),
           .permission_bits = static_cast<uint32_t>(info.st_mode & 07777),

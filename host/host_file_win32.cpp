@@ -60,6 +60,16 @@ FileStatus StatusFrom(const BY_HANDLE_FILE_INFORMATION& info, bool disk) {
           .regular = disk && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)};
 }
 
+// StatusFrom with the time the file's status last changed (its attributes, its ACL), which
+// only the basic information of an open handle has; 0 where the host does not give it.
+FileStatus StatusOfHandle(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, bool disk) {
+  FileStatus status = StatusFrom(info, disk);
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+    status.changed_ns = (basic.ChangeTime.QuadPart - kUnixEpochIn100ns) * 100;
+  return status;
+}
+
 }  // namespace
 
 void HostFile::CloseQuietly(intptr_t handle) {
@@ -96,7 +106,7 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
       handle_ = -1;
       return error == 0 ? ERROR_GEN_FAILURE : error;
     }
-    opened_ = StatusFrom(info, true);
+    opened_ = StatusOfHandle(handle, info, true);
   }
   return 0;
 }
@@ -183,7 +193,7 @@ FileStatus HostFile::Status(SourceSite where) const {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(Native(handle_), &info))
     ThrowIoError(static_cast<int>(GetLastError()), where);
-  return StatusFrom(info, regular_);
+  return StatusOfHandle(Native(handle_), info, regular_);
 }
 
 size_t LastNamePartStart(std::string_view path) {
@@ -205,8 +215,8 @@ bool StatusOf(const std::string& name, FileStatus* status) {
   BY_HANDLE_FILE_INFORMATION info{};
   bool known = GetFileInformationByHandle(handle, &info);
   bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  if (known) *status = StatusOfHandle(handle, info, disk);
   CloseHandle(handle);
-  if (known) *status = StatusFrom(info, disk);
   return known;
 }
 

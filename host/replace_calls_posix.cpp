@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,27 +27,49 @@ int SyncPath(const std::string& path, int flags) {
   return error;
 }
 
+void SyncFolderOf(const std::string& path) {
+  std::string folder = FolderOf(path);
+  SyncPath(folder.empty() ? "." : folder, O_DIRECTORY);  // what it holds is done either way
+}
+
 int Fd(HostFile& file) {
   return static_cast<int>(file.NativeHandle());
 }
 
+// How many symbolic links in a row the host follows before it says ELOOP.
+long LinkLimit() {
+  long limit = ::sysconf(_SC_SYMLOOP_MAX);
+  return limit > 0 ? limit : 40;  // Linux's own, which sysconf does not tell
+}
+
+// Whether a failed rename or link means that the file system has no such call, rather than
+// that this one failed.
+bool NotOffered(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+         error == EPERM;
+}
+
 }  // namespace
 
-std::string RealPathOf(const std::string& name) {
+int RealPathOf(const std::string& name, std::string* path) {
   if (char* real = ::realpath(name.c_str(), nullptr)) {
-    std::string path = real;
+    *path = real;
     ::free(real);
-    return path;
+    return 0;
   }
-  std::string path = name;
-  for (int hop = 0; hop < 40; ++hop) {
+  if (errno != ENOENT) return errno;  // a loop of links, a folder that may not be searched...
+  // Nothing there yet: where the chain of links leads, if it is one.
+  std::string at = name;
+  for (long hop = 0;; ++hop) {
     char target[PATH_MAX];
-    ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+    ssize_t length = ::readlink(at.c_str(), target, sizeof target - 1);
     if (length < 0) break;
+    if (hop >= LinkLimit()) return ELOOP;
     std::string next(target, static_cast<size_t>(length));
-    path = next.starts_with('/') ? next : FolderOf(path) + next;
+    at = next.starts_with('/') ? next : FolderOf(at) + next;
   }
-  return path;
+  *path = at;
+  return 0;
 }
 
 int CreateTemporaryBeside(const std::string& path, std::string* temporary, HostFile* file) {
@@ -74,6 +97,9 @@ int KeepRightsOf(HostFile& file, const FileStatus& original, const std::string& 
   if ((now.st_uid != original.owner || now.st_gid != original.group) &&
       ::fchown(fd, original.owner, original.group) != 0)
     return EPERM;
+  // Before the mode: an ACL the file got from its folder's default would outlive it, and give
+  // rights the original never gave.
+  if (DropInheritedRights(original_path, fd) != 0) return EPERM;
   // After the owner: a change of owner clears the set-user and set-group bits.
   if (::fchmod(fd, static_cast<mode_t>(original.permission_bits)) != 0) return errno;
   // After the mode, which rewrites an ACL's mask.
@@ -84,17 +110,42 @@ int KeepRightsOf(HostFile& file, const FileStatus& original, const std::string& 
 int SyncAndReplace(const std::string& temporary, const std::string& target) {
   if (int error = SyncPath(temporary, 0)) return error;
   if (::rename(temporary.c_str(), target.c_str()) != 0) return errno;
-  std::string folder = FolderOf(target);
-  SyncPath(folder.empty() ? "." : folder, O_DIRECTORY);  // the rename is done either way
+  SyncFolderOf(target);
   return 0;
 }
 
-MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to) {
+int SyncAndPlaceNew(const std::string& temporary, const std::string& target) {
+  if (int error = SyncPath(temporary, 0)) return error;
+  if (int error = MoveWithoutReplacing(temporary, target)) return error;
+  SyncFolderOf(target);
+  return 0;
+}
+
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  // One call, where the host and the file system have it.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (!NotOffered(errno)) return errno;
+#endif
   // A new name of the file, never one that is taken; then the old name goes.
-  if (::link(from.c_str(), to.c_str()) != 0)
-    return errno == EEXIST ? MoveResult::kNameTaken : MoveResult::kFailed;
-  ::unlink(from.c_str());
-  return MoveResult::kDone;
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (!NotOffered(errno)) return errno;
+  // Neither (FAT, exFAT, many network file systems): the name is taken first with a file of
+  // our own, which the rename then replaces.
+  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return errno;
+  ::close(fd);
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  int error = errno;
+  ::unlink(to.c_str());
+  return error;
+}
+
+bool IsNameTaken(int host_error) {
+  return host_error == EEXIST;
 }
 
 void RemoveQuietly(const std::string& name) {
@@ -106,20 +157,20 @@ int ChangedFileError() {
 }
 
 int CheckCanCreate(const std::string& target) {
-  std::string path = RealPathOf(target);
-  // The folder takes the temporary file...
-  std::string pattern = FolderOf(path) + ".pc1360kit-XXXXXX";
+  std::string path;
+  if (int error = RealPathOf(target, &path)) return error;
+  // The folder takes a new file: one of the temporary file's own names...
+  std::string folder = FolderOf(path);
+  std::string pattern = folder + ".pc1360kit-XXXXXX";
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   ::close(fd);
   ::unlink(pattern.c_str());
-  // ...and the host takes the name (one that exists is a valid one).
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return 0;
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (fd < 0) return errno;
-  ::close(fd);
-  ::unlink(path.c_str());
+  // ...and the name is within the host's limits.
+  long name_limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (name_limit > 0 && path.size() - folder.size() > static_cast<size_t>(name_limit))
+    return ENAMETOOLONG;
+  if (path.size() >= PATH_MAX) return ENAMETOOLONG;
   return 0;
 }
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string_view>
 
 #include "host/replace_calls.hpp"
 #include "host/win32_support.hpp"
@@ -17,18 +18,21 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string RealPathOf(const std::string& name) {
+int RealPathOf(const std::string& name, std::string* path) {
   // The real file a symbolic link leads to, so that the link keeps leading to the result.
+  *path = name;
   HANDLE existing = CreateFileW(win32::Wide(name).c_str(), 0,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (existing == INVALID_HANDLE_VALUE) return name;
-  std::string path = name;
+  if (existing == INVALID_HANDLE_VALUE) {
+    // A loop of links cannot be followed; anything else is found out by the file's own calls.
+    return GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? ERROR_CANT_RESOLVE_FILENAME : 0;
+  }
   wchar_t real[32768];
   DWORD length = GetFinalPathNameByHandleW(existing, real, 32768, FILE_NAME_NORMALIZED);
-  if (length > 0 && length < 32768) path = win32::Utf8(std::wstring_view(real, length));
+  if (length > 0 && length < 32768) *path = win32::Utf8(std::wstring_view(real, length));
   CloseHandle(existing);
-  return path;
+  return 0;
 }
 
 int CreateTemporaryBeside(const std::string& path, std::string* temporary, HostFile* file) {
@@ -60,37 +64,44 @@ int KeepRightsOf(HostFile&, const FileStatus&, const std::string&) {
   return 0;
 }
 
-int SyncAndReplace(const std::string& temporary_name, const std::string& target_name) {
-  std::wstring temporary = win32::Wide(temporary_name), target = win32::Wide(target_name);
-  // The data reach the disk before the name does (a rename on one volume flushes nothing).
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+// The data reach the disk before the name does (a rename on one volume flushes nothing).
+int Flush(const std::wstring& name) {
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   BOOL flushed = FlushFileBuffers(file);
   DWORD flush_error = GetLastError();
   CloseHandle(file);
-  if (!flushed) return static_cast<int>(flush_error);
+  return flushed ? 0 : static_cast<int>(flush_error);
+}
+
+int SyncAndReplace(const std::string& temporary_name, const std::string& target_name) {
+  std::wstring temporary = win32::Wide(temporary_name), target = win32::Wide(target_name);
+  if (int error = Flush(temporary)) return error;
   DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {  // nothing to replace: a new file
-    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return LastError();
-    return 0;
-  }
   if (!ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                     nullptr, nullptr))
     return LastError();
   // Where the host's ReplaceFileW does not carry the attributes over (wine), they are set.
-  if (GetFileAttributesW(target.c_str()) != attributes)
+  if (attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(target.c_str()) != attributes)
     SetFileAttributesW(target.c_str(), attributes);
   return 0;
 }
 
-MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to) {
+int SyncAndPlaceNew(const std::string& temporary, const std::string& target) {
+  if (int error = Flush(win32::Wide(temporary))) return error;
+  return MoveWithoutReplacing(temporary, target);
+}
+
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING: never over a file that exists.
   if (MoveFileExW(win32::Wide(from).c_str(), win32::Wide(to).c_str(), MOVEFILE_WRITE_THROUGH))
-    return MoveResult::kDone;
-  DWORD error = GetLastError();
-  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? MoveResult::kNameTaken
-                                                                     : MoveResult::kFailed;
+    return 0;
+  return LastError();
+}
+
+bool IsNameTaken(int host_error) {
+  return host_error == ERROR_ALREADY_EXISTS || host_error == ERROR_FILE_EXISTS;
 }
 
 void RemoveQuietly(const std::string& name) {
@@ -102,20 +113,20 @@ int ChangedFileError() {
 }
 
 int CheckCanCreate(const std::string& target) {
-  std::string path = RealPathOf(target);
-  // The folder takes the temporary file...
+  std::string path;
+  if (int error = RealPathOf(target, &path)) return error;
+  // The folder takes a new file: one of the temporary file's own names...
   std::string temporary;
   HostFile probe;
   if (int error = CreateTemporaryBeside(path, &temporary, &probe)) return error;
   probe = HostFile();
   RemoveQuietly(temporary);
-  // ...and the host takes the name (one that exists is a valid one).
-  std::wstring name = win32::Wide(path);
-  if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
-  HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastError();
-  CloseHandle(handle);
+  // ...and the name keeps Windows' rules: no character it refuses, at most 255 of them.
+  std::wstring name = win32::Wide(path.substr(LastNamePartStart(path)));
+  if (name.size() > 255) return ERROR_FILENAME_EXCED_RANGE;
+  for (wchar_t c : name)
+    if (c < 32 || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos)
+      return ERROR_INVALID_NAME;
   return 0;
 }
 

@@ -12,4 +12,9 @@ namespace pc {
 // without extended attributes has none to copy: 0.
 int CopyExtendedRights(const std::string& from_path, int to_fd);
 
+// Never blocks. Before the open file to_fd gets the mode of the file at from_path: drops the
+// access ACL that to_fd got from its folder's default ACL when the file at from_path has none,
+// so that the new file gives nobody a right the old one did not. 0, or the host's reason.
+int DropInheritedRights(const std::string& from_path, int to_fd);
+
 }  // namespace pc

@@ -35,6 +35,13 @@ bool ValueOf(const std::string& path, const char* name, std::vector<char>* value
 
 }  // namespace
 
+int DropInheritedRights(const std::string& from_path, int to_fd) {
+  if (::getxattr(from_path.c_str(), kAccessAcl.data(), nullptr, 0) >= 0) return 0;  // it has one
+  if (errno != ENODATA && errno != ENOTSUP) return errno;
+  if (::fremovexattr(to_fd, kAccessAcl.data()) == 0) return 0;
+  return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+}
+
 int CopyExtendedRights(const std::string& from_path, int to_fd) {
   std::vector<char> names;
   for (;;) {

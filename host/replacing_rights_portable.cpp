@@ -8,4 +8,8 @@ int CopyExtendedRights(const std::string&, int) {
   return 0;
 }
 
+int DropInheritedRights(const std::string&, int) {
+  return 0;
+}
+
 }  // namespace pc

@@ -16,6 +16,12 @@ extern "C" void OnStopSignal(int signal_number) {
   pending_signal.store(signal_number, std::memory_order_relaxed);
 }
 
+std::atomic<unsigned> continues{0};
+
+extern "C" void OnContinueSignal(int) {
+  NoteContinued();
+}
+
 }  // namespace
 
 void InstallStopSignals() {
@@ -30,6 +36,20 @@ void InstallStopSignals() {
   }
   // A closed pipe on standard output is an error of the write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  // Continues are counted (the terminal's own handler counts them too, where it has one).
+  struct sigaction counting {};
+  counting.sa_handler = OnContinueSignal;
+  sigemptyset(&counting.sa_mask);
+  counting.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &counting, nullptr);
+}
+
+unsigned ContinuedCount() {
+  return continues.load(std::memory_order_relaxed);
+}
+
+void NoteContinued() {
+  continues.fetch_add(1, std::memory_order_relaxed);
 }
 
 int PendingStopSignal() {

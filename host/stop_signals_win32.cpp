@@ -1,3 +1,4 @@
+#include <atomic>
 #include <csignal>
 
 #include "base/run_error.hpp"
@@ -63,6 +64,19 @@ void CheckStop() {
 
 void RequestStop(int signal_number) {
   Request(signal_number);
+}
+
+namespace {
+// A Windows console program is never stopped and continued: only a test counts one.
+std::atomic<unsigned> continues{0};
+}  // namespace
+
+unsigned ContinuedCount() {
+  return continues.load(std::memory_order_relaxed);
+}
+
+void NoteContinued() {
+  continues.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ClearStopRequest() {

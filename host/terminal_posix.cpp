@@ -47,6 +47,7 @@ void ArmStopKey() {
 }
 
 extern "C" void OnContinue(int) {
+  NoteContinued();
   continued = 1;
   shown_again = 1;
   if (active_terminal) active_terminal->TakeOver();

@@ -1,6 +1,7 @@
 #include "lineconv/brisko.hpp"
 
 #include "common/file_args.hpp"
+#include "common/messages.hpp"
 #include "common/output_file.hpp"
 #include "common/output_name.hpp"
 #include "common/record_file.hpp"
@@ -46,6 +47,8 @@ void ConvertFile(Console& console, OverwriteAnswer& answer, RecordFile& input,
   input.Close();
   output.Close(complete);
   console.WriteLine("done.");
+  // Said once the line has ended, not inside it.
+  if (std::string note = output.TakeNote(); !note.empty()) SayOnStandardError(note);
 }
 
 }  // namespace

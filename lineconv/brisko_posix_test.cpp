@@ -5,6 +5,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "lineconv/brisko.hpp"
 #include "tests/posix_fixtures.hpp"
 #include "tests/scripted_console.hpp"
@@ -60,28 +62,45 @@ TEST(Brisko, FullDiskStopsWith101AndLeavesTheInput) {
 }
 
 TEST(Brisko, InPlaceTargetSavedByAnotherProgramDuringTheQuestionIsKept) {
-  // While the question waits, an editor saves a new version: written elsewhere and renamed
-  // over the name, or written into the same file.
-  for (bool by_rename : {true, false}) {
+  // While the question waits, an editor saves a new version (written elsewhere and renamed
+  // over the name, or written into the same file), or the user takes the write right away
+  // (a chmod changes neither size nor modification time).
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::string stays;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"renamed over",
+       [] {
+         WriteFile("PROG.BAS.new", "10 NEW\n");
+         ASSERT_EQ(::rename("PROG.BAS.new", "PROG.BAS"), 0);
+       },
+       "10 NEW\n", 0644},
+      {"written into", [] { WriteFile("PROG.BAS", "10 NEWER AND LONGER\n"); },
+       "10 NEWER AND LONGER\n", 0644},
+      {"made read-only", [] { ::chmod("PROG.BAS", 0444); }, "10 A\n20 B\n", 0444},
+  };
+  for (const Case& c : cases) {
     TempDir dir;
     WriteFile("PROG.BAS", "10 A\n20 B\n");
+    ::chmod("PROG.BAS", 0644);
     ScriptedConsole console;
     console.Answer("y");
     bool saved = false;
     console.on_keyboard_look = [&] {
       if (saved || console.Screen().find("(y/n/a)?") == std::string::npos) return;
       saved = true;
-      if (by_rename) {
-        WriteFile("PROG.BAS.new", "10 NEW\n");
-        ASSERT_EQ(::rename("PROG.BAS.new", "PROG.BAS"), 0);
-      } else {
-        WriteFile("PROG.BAS", "10 NEWER AND LONGER\n");
-      }
+      c.meanwhile();
     };
     Tool tool{console, {"PROG.BAS"}};
-    EXPECT_EQ(GuardedRun(console, [&] { return RunBrisko(tool); }), 5) << by_rename;
+    EXPECT_EQ(GuardedRun(console, [&] { return RunBrisko(tool); }), 5) << c.what;
     EXPECT_NE(console.Screen().find("Runtime error 005 at "), std::string::npos);
-    EXPECT_EQ(ReadFile("PROG.BAS"), by_rename ? "10 NEW\n" : "10 NEWER AND LONGER\n");
+    EXPECT_EQ(ReadFile("PROG.BAS"), c.stays) << c.what;
+    struct stat info {};
+    ASSERT_EQ(::stat("PROG.BAS", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.mode) << c.what;
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);  // the temporary file is gone
   }
 }
@@ -181,6 +200,28 @@ TEST(Brisko, InPlaceKeepsTheAclAndUserAttributes) {
   ASSERT_EQ(::stat("ACL.BAS", &after), 0);
   EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
   EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+// A folder whose default ACL gives a named user rights: the temporary file gets them from the
+// folder, but the file it replaces had no ACL, so neither has the new one (nobody gains a
+// right), and its mode is the old one's.
+TEST(Brisko, InPlaceGivesNoRightTheFolderDefaultWouldAdd) {
+  TempDir dir;
+  ::mkdir("SHARED", 0755);
+  const std::string acl = NamedUserAcl();
+  if (::setxattr("SHARED", "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "this file system keeps no ACLs";
+  WriteFile("SHARED/PROG.BAS", "10 A\n");
+  // A file made there now has the folder's entries; this one is taken back to plain rights.
+  ::removexattr("SHARED/PROG.BAS", "system.posix_acl_access");
+  ::chmod("SHARED/PROG.BAS", 0640);
+  testing::ToolRun run = RunBriskoWith({"SHARED/PROG.BAS"}, "y");
+  EXPECT_EQ(run.exit_code, 0) << run.screen;
+  EXPECT_EQ(ReadFile("SHARED/PROG.BAS"), "10 A\r\n");
+  EXPECT_EQ(Attribute("SHARED/PROG.BAS", "system.posix_acl_access"), "");
+  struct stat info {};
+  ASSERT_EQ(::stat("SHARED/PROG.BAS", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 #endif
 

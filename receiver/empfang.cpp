@@ -2,6 +2,7 @@
 
 #include "base/bytes.hpp"
 #include "base/run_error.hpp"
+#include "base/stop_signals.hpp"
 #include "basic/charset.hpp"
 #include "cable/cable_start.hpp"
 #include "common/file_args.hpp"
@@ -9,6 +10,7 @@
 #include "common/output_name.hpp"
 #include "common/record_file.hpp"
 #include "common/replacing_file.hpp"
+#include "common/shown_text.hpp"
 #include "common/written_dots.hpp"
 #include "host/host_errors.hpp"
 #include "host/host_file.hpp"
@@ -46,6 +48,17 @@ struct Damage {
 
 enum class Ending { kEndOfFile, kIdle, kKey, kLinkLost };
 
+// The run-time error code of a failure, or 0 for a failure that is none (a stop).
+int RunErrorCodeOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const RunError& error) {
+    return error.code;
+  } catch (...) {
+    return 0;
+  }
+}
+
 // A name to receive into, checked and answered for before the first byte is waited for.
 struct Target {
   std::string name;
@@ -76,7 +89,9 @@ class Receiver {
   // received." and nothing is written. A key (the user chose to stop) ends the file and
   // what arrived is kept; a key before the first byte writes nothing. False when the run
   // takes no more files: a key, or a device that stopped working (the old file stays, and
-  // what arrived is kept beside it).
+  // what arrived is kept beside it). Whatever else ends a file (a stop, a write that fails, a
+  // name that cannot be replaced) keeps what arrived beside the name too, said on standard
+  // error, and ends the run.
   bool ReceiveFile(const Target& target) {
     console_.WriteLine("Waiting for Pocket Computer. Press a key to stop.");
     MarkDamageBaseline();
@@ -85,54 +100,54 @@ class Receiver {
       console_.WriteLine("Nothing received.");
       return first.has_value();
     }
-    console_.WriteText(Text() << "Receiving file " << target.name << ".");
+    console_.WriteText(Text() << "Receiving file " << ShownText(target.name) << ".");
     // The bytes go to a temporary file beside the name, which replaces it once the file ended;
-    // Ctrl-C or an error leaves an existing file as it was.
+    // until then the name stays as it was, and no failure removes what arrived.
     ReplacingFile replacement;
     HostFile temporary = replacement.Begin(target.name, SourceSite::current());
     if (target.exists) replacement.KeepRights(temporary, target.existing, SourceSite::current());
-    RecordFile file;
-    file.Open(std::move(temporary));
-    WrittenDots dots(console_, file);
-    int64_t bytes = 0, lines = 0;  // as they arrived, whatever the file holds for them
+    replacement.KeepOnFailure();
+    Counts counts;
     Ending ending = Ending::kEndOfFile;
-    // With a charset, the file holds the codes as text (charset=utf8: UTF-8 characters).
-    basic::Decoder decoder(charset_);
-    std::string text;
-    auto write_text = [&] {
-      for (char c : text) file.WriteRecord(static_cast<uint8_t>(c));
-      text.clear();
-    };
-    for (std::optional<uint8_t> byte = first;; byte = Next(/*before_first=*/false)) {
-      if (!byte) {
-        ending = ending_;
-        break;
+    std::exception_ptr failure;
+    bool write_failed = false;
+    {
+      RecordFile file;
+      file.Open(std::move(temporary));
+      try {
+        ending = ReceiveInto(file, *first, counts);
+        file.Close();
+      } catch (...) {
+        // A stop, or a write that failed, ends the file here. Leaving this block writes what
+        // the file still holds, as far as the disk takes it.
+        failure = std::current_exception();
+        write_failed = file.WriteFailed();
       }
-      if (eof_ && *byte == *eof_) break;  // not written; what follows is the next file's
-      if (charset_ == basic::Charset::kNone) {
-        file.WriteRecord(*byte);
-      } else {
-        decoder.Put(*byte, text);
-        write_text();
-      }
-      ++bytes;
-      if (*byte == kCr) ++lines;
-      if (bytes % kBytesPerDot == 0) dots.Add();
     }
-    decoder.Finish(text);
-    write_text();
-    dots.Show();
-    file.Close();
+    if (failure) {
+      std::string why = "the run was stopped";
+      if (write_failed)
+        why = (Text() << (RunErrorCodeOf(failure) == kErrDiskFull ? "the disk is full"
+                                                                  : "the file could not be written")
+                      << " after " << WrittenBytes(replacement) << " bytes")
+                  .str();
+      KeepAside(replacement, target.name, counts.bytes, why);
+      std::rethrow_exception(failure);
+    }
     if (ending == Ending::kLinkLost) {
       console_.WriteLine();
-      KeepAside(replacement, target.name, bytes, "the device stopped working");
+      KeepAside(replacement, target.name, counts.bytes, "the device stopped working");
       return false;
     }
     if (int error = replacement.TryCommit(target.exists ? &target.existing : nullptr)) {
-      KeepAside(replacement, target.name, bytes, "it could not replace the file");
+      KeepAside(replacement, target.name, counts.bytes,
+                target.exists ? "it changed meanwhile or could not be replaced"
+                              : "another file took its name meanwhile, or it could not be made");
       ThrowIoError(error, SourceSite::current());
     }
-    console_.WriteLine(Text() << "fertig. " << bytes << " bytes, " << lines << " lines.");
+    console_.WriteLine(Text() << "fertig. " << Counted(counts.bytes, "byte") << ", "
+                              << Counted(counts.lines, "line") << ".");
+    if (std::string note = replacement.TakeNote(); !note.empty()) SayOnStandardError(note);
     ReportDamage();
     return ending != Ending::kKey;
   }
@@ -140,11 +155,50 @@ class Receiver {
   bool AnyDamage() const { return any_damage_; }
 
  private:
+  struct Counts {
+    int64_t bytes = 0, lines = 0;  // as they arrived, whatever the file holds for them
+  };
+
+  // The bytes of one file from the first on, into file, up to the end of the file: how it
+  // ended. A stop or a write that fails throws, with counts as far as the bytes came.
+  Ending ReceiveInto(RecordFile& file, uint8_t first, Counts& counts) {
+    WrittenDots dots(console_, file);
+    // With a charset, the file holds the codes as text (charset=utf8: UTF-8 characters).
+    basic::Decoder decoder(charset_);
+    std::string text;
+    auto write_text = [&] {
+      for (char c : text) file.WriteRecord(static_cast<uint8_t>(c));
+      text.clear();
+    };
+    Ending ending = Ending::kEndOfFile;
+    for (std::optional<uint8_t> byte = first;; byte = Next(/*before_first=*/false)) {
+      if (!byte) {
+        ending = ending_;
+        break;
+      }
+      if (eof_ && *byte == *eof_) break;  // not written; what follows is the next file's
+      ++counts.bytes;
+      if (*byte == kCr) ++counts.lines;
+      if (charset_ == basic::Charset::kNone) {
+        file.WriteRecord(*byte);
+      } else {
+        decoder.Put(*byte, text);
+        write_text();
+      }
+      if (counts.bytes % kBytesPerDot == 0) dots.Add();
+    }
+    decoder.Finish(text);
+    write_text();
+    dots.Show();
+    return ending;
+  }
+
   // The next byte, or none when the file ends without one: a key (taken not), a device that
   // stopped working, or, once bytes came, the idle time without a byte. Damage counted
   // before the first byte (noise on an idle line) is not the file's.
   std::optional<uint8_t> Next(bool before_first) {
     Duration since = hardware_.Now();
+    unsigned continues = ContinuedCount();
     for (;;) {
       if (std::optional<uint8_t> byte = driver_.ComTake(port_index_)) return byte;
       if (before_first) MarkDamageBaseline();
@@ -157,9 +211,22 @@ class Receiver {
         ending_ = Ending::kKey;
         return std::nullopt;
       }
-      if (!before_first && idle_ > Duration(0) && hardware_.Now() - since >= idle_) {
-        ending_ = Ending::kIdle;
-        return std::nullopt;
+      if (!before_first && idle_ > Duration(0)) {
+        // The time the program was stopped (Ctrl-Z, then fg) is no idle time: it counts
+        // afresh from the continue. The clock is read first, so that a stop between the two
+        // looks is seen in the count.
+        Duration now = hardware_.Now();
+        if (unsigned count = ContinuedCount(); count != continues) {
+          continues = count;
+          since = now;
+        } else if (now - since >= idle_) {
+          // What came meanwhile (while the program was stopped, say) is taken first: the port
+          // is looked at once more, after the clock was.
+          hardware_.ComLineStatus(port_index_);
+          if (std::optional<uint8_t> byte = driver_.ComTake(port_index_)) return byte;
+          ending_ = Ending::kIdle;
+          return std::nullopt;
+        }
       }
       // Bytes gather in the ring meanwhile; one look every few milliseconds takes them all.
       console_.WaitForKey(kRest);
@@ -182,13 +249,21 @@ class Receiver {
   }
 
   // Received bytes are never thrown away: what could not take the name's place stays
-  // beside it, and standard error says where.
-  void KeepAside(ReplacingFile& replacement, const std::string& name, int64_t bytes,
-                 std::string_view why) {
+  // beside it (or, where no name can be made for it, where it is), and standard error says
+  // where, once the run's screen line has ended.
+  static void KeepAside(ReplacingFile& replacement, const std::string& name, int64_t bytes,
+                        std::string_view why) {
     std::string kept = replacement.KeepAside(".received");
-    std::string said =
-        (Text() << name << ": " << why << "; the " << bytes << " bytes received ").str();
-    SayOnStandardError(kept.empty() ? said + "could not be kept" : said + "are in " + kept);
+    SayWhenTheRunEnds((Text() << ShownText(name) << ": " << why << "; the "
+                              << Counted(bytes, "byte") << " received "
+                              << (bytes == 1 ? "is" : "are") << " in " << ShownText(kept))
+                          .str());
+  }
+
+  // How many bytes the file that holds the received ones has.
+  static int64_t WrittenBytes(const ReplacingFile& replacement) {
+    FileStatus status;
+    return StatusOf(replacement.TemporaryName(), &status) ? status.size : 0;
   }
 
   Console& console_;

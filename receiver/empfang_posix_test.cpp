@@ -27,5 +27,17 @@ TEST(Empfang, ATargetLinkThatLeadsToNothingGetsTheFileWhereItLeads) {
   EXPECT_EQ(ReadFile("backups/NEW.BAS"), "10 A\r");
 }
 
+// A link that leads to itself is a path that cannot be followed (3, as the other programs
+// give), found before the pocket computer is waited for.
+TEST(Empfang, ALinkToItselfStopsWithError3BeforeTheWait) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("SELF.BAS", "SELF.BAS"), 0);
+  testing::SerialRig rig(serial::PocketMode::kDeaf);
+  rig.com1.Transmit("10 A\r\x1A");
+  std::string screen = rig.Run(RunEmpfang, {"SELF.BAS"});
+  EXPECT_EQ(rig.exit_code, 3);
+  EXPECT_NE(screen.find("COM 1 open!\nRuntime error 003 at "), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace pc::empfang

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -142,16 +145,36 @@ TEST(Empfang, OverwriteAnswersAndTheOldFileStaysUntilTheNewOneIsComplete) {
     EXPECT_EQ(ReadFile("P.BAS"), "10 NEW\r");
     EXPECT_TRUE(checked);
   }
-  {
+}
+
+// A stop in the middle of a file (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT) leaves the old file as it
+// was and keeps what arrived beside it, said once the screen's last words are written; the
+// exit codes are those of the stop.
+TEST(Empfang, AStopDuringAFileKeepsWhatArrivedBeside) {
+  struct Case {
+    int signal;
+    int exit_code;
+  } cases[] = {{SIGINT, 255}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("P.BAS", "old");
     EmpfangRig rig;
     rig.com1.Transmit("10 NEWER\r\x1A");
     rig.console.on_keyboard_look = [&] {
-      if (rig.com1.Untransmitted() == 5) RequestStop(2);  // Ctrl-C in the middle
+      if (rig.com1.Untransmitted() == 5) RequestStop(c.signal);
     };
-    rig.Run({"P.BAS"}, "y");
-    EXPECT_EQ(rig.exit_code, 255);
-    EXPECT_EQ(ReadFile("P.BAS"), "10 NEW\r");
-    EXPECT_EQ(EntriesIn(dir.Path()), 2u);  // P.BAS and varnel.ini: no temporary file
+    ::testing::internal::CaptureStderr();
+    std::string screen = rig.Run({"P.BAS", "LATER.BAS"}, "y");
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rig.exit_code, c.exit_code);
+    EXPECT_EQ(ReadFile("P.BAS"), "old");
+    std::string kept = ReadFile("P.BAS.received");
+    EXPECT_EQ(kept, std::string("10 NEWER").substr(0, kept.size()));
+    EXPECT_GE(kept.size(), 4u);
+    EXPECT_EQ(said, "P.BAS: the run was stopped; the " + std::to_string(kept.size()) +
+                        " bytes received are in P.BAS.received\n");
+    EXPECT_EQ(EntriesIn(dir.Path()), 3u);  // and varnel.ini: no temporary file
+    EXPECT_FALSE(Exists("LATER.BAS"));
   }
 }
 
@@ -244,7 +267,7 @@ TEST(Empfang, BackToBackFilesAtFullSpeedLoseNothing) {
             "COM 1 open!\n"
             "Overwrite file B.BAS (y/n/a)?\n"
             "Waiting for Pocket Computer. Press a key to stop.\n"
-            "Receiving file A.BAS.fertig. 5 bytes, 1 lines.\n"
+            "Receiving file A.BAS.fertig. 5 bytes, 1 line.\n"
             "Waiting for Pocket Computer. Press a key to stop.\n"
             "Receiving file B.BAS.fertig. 10 bytes, 2 lines.\n");
   EXPECT_EQ(rig.exit_code, 0);
@@ -373,6 +396,135 @@ TEST(Empfang, AReplacementThatFailsKeepsTheReceivedBytesBeside) {
   EXPECT_EQ(EntriesIn(dir.Path()), 4u);
 }
 
+// A name whose file changed while the file arrived, or that another program took meanwhile,
+// is never replaced: the user's file stays as it is, and the received program goes beside it.
+TEST(Empfang, ANameThatChangesMeanwhileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    bool exists;  // before the run
+    std::function<void()> meanwhile;
+    std::string stays;  // in P.BAS after the run
+  };
+  const Case cases[] = {
+      {"a new file saved there", false, [] { WriteFile("P.BAS", "saved meanwhile"); },
+       "saved meanwhile"},
+      {"made read-only", true,
+       [] { std::filesystem::permissions("P.BAS", std::filesystem::perms::owner_read); }, "old"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.exists) WriteFile("P.BAS", "old");
+    EmpfangRig rig;
+    rig.com1.Transmit("10 NEW\r\x1A");
+    rig.console.on_keyboard_look = [&, done = false]() mutable {
+      if (rig.com1.Untransmitted() == 3 && !done) c.meanwhile();
+      done |= rig.com1.Untransmitted() == 3;
+    };
+    ::testing::internal::CaptureStderr();
+    rig.Run({"P.BAS", "LATER.BAS"}, "y");
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rig.exit_code, 5) << c.what;
+    EXPECT_EQ(ReadFile("P.BAS"), c.stays) << c.what;
+    EXPECT_EQ(ReadFile("P.BAS.received"), "10 NEW\r") << c.what;
+    EXPECT_NE(said.find("the 7 bytes received are in P.BAS.received"), std::string::npos)
+        << c.what << ": " << said;
+    EXPECT_FALSE(Exists("LATER.BAS")) << c.what;
+    EXPECT_EQ(EntriesIn(dir.Path()), 3u) << c.what;
+  }
+}
+
+// Where no NAME.received can be made (the suffix makes the name longer than the host takes),
+// the bytes stay in the temporary file, which is named: never deleted, never said lost.
+TEST(Empfang, BytesThatNoNameCanHoldStayWhereTheyAre) {
+  TempDir dir;
+  const std::string name = std::string(250, 'N') + ".BAS";
+  EmpfangRig rig;
+  rig.com1.Transmit("10 NEWER\r\x1A");
+  rig.console.on_keyboard_look = [&] {
+    if (rig.com1.Untransmitted() == 5) RequestStop(SIGINT);
+  };
+  ::testing::internal::CaptureStderr();
+  rig.Run({name}, "y");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rig.exit_code, 255);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename() != "varnel.ini") left.push_back(entry.path().filename().string());
+  ASSERT_EQ(left.size(), 1u);
+  std::string kept = ReadFile(left[0]);
+  EXPECT_EQ(kept, std::string("10 NEWER").substr(0, kept.size()));
+  EXPECT_GE(kept.size(), 4u);
+  EXPECT_NE(said.find("received are in " + left[0]), std::string::npos) << said;
+  EXPECT_EQ(said.find("could not be kept"), std::string::npos) << said;
+}
+
+// The time empfang was stopped (Ctrl-Z, then fg) is no idle time, and bytes that wait at the
+// port when it goes on are taken before the idle time is judged: the file goes on.
+TEST(Empfang, ATimeStoppedLongerThanTheIdleTimeDoesNotEndTheFile) {
+  struct Case {
+    const char* what;
+    bool continued_seen;  // the continue reached empfang (SIGCONT)
+    bool waiting;         // the bytes sent while it was stopped wait at the port
+  };
+  const Case cases[] = {{"bytes sent after the continue", true, false},
+                        {"bytes that wait at the port", false, true}};
+  const std::string first = Program(26), second = Program(40).substr(first.size());
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("varnel.ini", "1\n1200\nreceive_idle=3\n");
+    EmpfangRig rig;
+    rig.com1.Transmit(first);
+    rig.console.on_keyboard_look = [&, stopped = false]() mutable {
+      if (stopped || rig.com1.Untransmitted() != 0) return;
+      stopped = true;
+      rig.clock.Advance(std::chrono::milliseconds(4500));
+      if (c.continued_seen) NoteContinued();
+      if (c.waiting) {
+        rig.com1.FeedReceived(second + "\x1A");
+      } else {
+        rig.com1.Transmit(second + "\x1A");
+      }
+    };
+    std::string screen = rig.Run({"P.BAS"});
+    EXPECT_EQ(ReadFile("P.BAS"), first + second) << c.what;
+    EXPECT_NE(screen.find("fertig. " + std::to_string(first.size() + second.size()) + " bytes"),
+              std::string::npos)
+        << c.what << "\n"
+        << screen;
+  }
+}
+
+// A write that fails in the middle of a file (a disk that is full, a file size limit) ends
+// the file there: what was written stays, said with how much arrived, and the run stops with
+// the write's error.
+TEST(Empfang, AWriteThatFailsKeepsWhatWasWritten) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\n9600\n");
+  const std::string program = Program(9000);  // about 200 KB
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  EmpfangRig rig;
+  rig.com1.Transmit(program + "\x1A");
+  ::testing::internal::CaptureStderr();
+  rig.Run({"P.BAS", "LATER.BAS"});
+  std::string said = ::testing::internal::GetCapturedStderr();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_NE(rig.exit_code, 0);
+  std::string kept = ReadFile("P.BAS.received");
+  EXPECT_EQ(kept, program.substr(0, 100000));
+  EXPECT_NE(said.find("P.BAS: the file could not be written after 100000 bytes; the "),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find(" bytes received are in P.BAS.received"), std::string::npos) << said;
+  EXPECT_FALSE(Exists("P.BAS"));
+  EXPECT_FALSE(Exists("LATER.BAS"));
+}
+
 // A target that cannot be written stops the run before the pocket computer is waited for.
 TEST(Empfang, TargetsAreCheckedBeforeTheFirstWait) {
   struct Case {
@@ -423,7 +575,7 @@ TEST(Empfang, ACharsetWritesTheCodesAsText) {
     rig.com1.Transmit(std::string("10 \"\x5C\xA6\xF5\xFB\x00[PI]\"\r\x1A", 16));
     std::string screen = rig.Run({"P.BAS"});
     EXPECT_EQ(ReadFile("P.BAS"), c.file) << c.charset;
-    EXPECT_NE(screen.find("fertig. 15 bytes, 1 lines.\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("fertig. 15 bytes, 1 line.\n"), std::string::npos) << screen;
   }
 }
 

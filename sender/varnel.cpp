@@ -12,6 +12,7 @@
 #include "common/messages.hpp"
 #include "common/progress_dots.hpp"
 #include "common/record_file.hpp"
+#include "common/shown_text.hpp"
 #include "common/text_file.hpp"
 #include "serial/driver/com_driver.hpp"
 #include "serial/driver/readiness.hpp"
@@ -142,24 +143,42 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
     SayOnStandardError(basic::MemoryFitLine(name, scan.size.program_size));
 }
 
-// The notes of a transfer that translates: at most kNotesShown, then how many more.
-class TranslationNotes {
- public:
-  explicit TranslationNotes(const std::string& name) : name_(name) {}
-  ~TranslationNotes() {
-    if (count_ > static_cast<int64_t>(basic::kNotesShown))
-      SayOnStandardError(name_ + ": " + std::to_string(count_ - basic::kNotesShown) +
-                         " more notes");
+// The file's text one step at a time, each step the spelling of one code (or one byte)
+// through a window long enough for any spelling, so that a character that two reads of the
+// file split is whole: on_step(step, file_line) for each, until it gives false or the file
+// ends.
+template <typename OnStep>
+void ForEachTranslatedStep(RecordFile& file, basic::Charset charset, OnStep&& on_step) {
+  std::string window;
+  bool at_file_start = true;
+  int64_t file_line = 1;
+  for (;;) {
+    while (window.size() < basic::kLongestSpelling && !file.AtEnd())
+      window.push_back(static_cast<char>(file.ReadRecord()));
+    if (window.empty()) return;
+    basic::Encoded step = basic::EncodeNext(window, at_file_start, charset);
+    at_file_start = false;
+    if (!on_step(step, file_line)) return;
+    for (size_t i = 0; i < step.consumed; ++i) file_line += window[i] == kCr;
+    window.erase(0, step.consumed);
   }
-  void Say(int64_t file_line, const std::string& note) {
-    if (++count_ <= static_cast<int64_t>(basic::kNotesShown))
-      SayOnStandardError(name_ + ":" + std::to_string(file_line) + ": " + note);
-  }
+}
 
- private:
-  std::string name_;
-  int64_t count_ = 0;
-};
+// What a transfer that translates will send as it is (characters without a code), said
+// before its first byte, so that no note comes inside the progress line: at most
+// kNotesShown, then how many more. Also with check=off, which silences the checks only.
+void SayTranslationNotes(RecordFile& file, const std::string& name, basic::Charset charset) {
+  const std::string shown = ShownText(name);
+  int64_t count = 0;
+  ForEachTranslatedStep(file, charset, [&](const basic::Encoded& step, int64_t file_line) {
+    if (!step.note.empty() && ++count <= static_cast<int64_t>(basic::kNotesShown))
+      SayOnStandardError(shown + ":" + std::to_string(file_line) + ": " + step.note);
+    return true;
+  });
+  if (count > static_cast<int64_t>(basic::kNotesShown))
+    SayOnStandardError(shown + ": " + Counted(count - basic::kNotesShown, "more note"));
+  file.Rewind();
+}
 
 void SendFile(Console& console, Pacer& pacer, const Settings& settings, const std::string& name,
               HostFile& opened) {
@@ -174,7 +193,7 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings, const st
     if (!pacer.Send(byte)) return false;
     last_byte = byte;
     if (first_byte) {
-      console.WriteText(Text() << "Sending file " << name << ".");
+      console.WriteText(Text() << "Sending file " << ShownText(name) << ".");
       first_byte = false;
     }
     return true;
@@ -197,35 +216,22 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings, const st
       complete = pacer.PauseAfter(byte);
     }
   } else {
-    // The file's text through a window long enough for any spelling of one code, so that a
-    // character that two reads of the file split is whole when it is sent.
-    TranslationNotes notes(name);
-    std::string window;
-    bool at_file_start = true;
-    int64_t file_line = 1;
+    SayTranslationNotes(file, name, settings.charset);
     size_t uncounted = 0;  // bytes taken before the first byte went out
-    for (;;) {
-      while (window.size() < basic::kLongestSpelling && !file.AtEnd())
-        window.push_back(static_cast<char>(file.ReadRecord()));
-      if (window.empty()) break;
-      basic::Encoded step = basic::EncodeNext(window, at_file_start, settings.charset);
-      at_file_start = false;
-      if (!step.note.empty()) notes.Say(file_line, step.note);
+    ForEachTranslatedStep(file, settings.charset, [&](const basic::Encoded& step, int64_t) {
       for (char code : step.codes) {
         complete = !console.KeyWaiting() && !pacer.LinkLost() && send(static_cast<uint8_t>(code)) &&
                    pacer.PauseAfter(static_cast<uint8_t>(code));
-        if (!complete) break;
+        if (!complete) return false;
       }
-      for (size_t i = 0; i < step.consumed; ++i) file_line += window[i] == kCr;
-      window.erase(0, step.consumed);
-      if (!complete) break;
       if (first_byte) {
         uncounted += step.consumed;
       } else {
         count_dots(uncounted + step.consumed);
         uncounted = 0;
       }
-    }
+      return true;
+    });
   }
   // An end-of-file byte for receivers that wait for one (LOAD "COM:" on the pocket computer).
   const std::optional<uint8_t>& send_eof = settings.send_eof;

@@ -72,6 +72,21 @@ TEST(ConverterBinaries, ReadOnlyInputAndUnwritableDirectory) {
   EXPECT_EQ(ReadFile("locked/p.in"), "A\r\nB\r\n");
 }
 
+// The note on a file's other names comes once its screen line has ended, never inside it.
+TEST(ConverterBinaries, TheNoteOnOtherNamesComesAfterTheLine) {
+  TempDir dir;
+  WriteFile("H.BAS", "10 A\n20 B\n");
+  ASSERT_EQ(::link("H.BAS", "H2.BAS"), 0);
+  PtyProcess brisko({kBrisko, "H.BAS"});
+  ASSERT_TRUE(brisko.WaitFor("(y/n/a)?"));
+  brisko.Send("y");
+  EXPECT_EQ(brisko.Wait(), 0);
+  EXPECT_NE(brisko.Output().find("Overwriting H.BAS...........done.\r\nH.BAS has 1 more name "
+                                 "(hard link) that keeps the old content\r\n"),
+            std::string::npos)
+      << brisko.Output();
+}
+
 TEST(ConverterBinaries, InPlaceFileOfAnotherUserIsNotTakenOver) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another owner";
   TempDir dir;

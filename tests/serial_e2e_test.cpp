@@ -73,18 +73,33 @@ TEST(SerialBinaries, VarnelSigtermWhileWaitingRestoresTheDevice) {
   EXPECT_TRUE(com1.DeviceSettingsAsBefore());
 }
 
-// varnel's notes on a program come before its first byte, and so before "Sending file".
+// varnel's notes on a program come before its first byte, and so before "Sending file": the
+// checks' notes, and those on characters a charset cannot translate (also with check=off).
 TEST(SerialBinaries, VarnelNotesComeBeforeTheTransfer) {
-  TempDir dir;
-  SerialDevice com1;
-  WriteFile("varnel.ini", "1\r\n1200\r\n");
-  WriteFile("P.BAS", "10 GOTO 99\r");
-  PtyProcess varnel({kVarnel, "P.BAS"}, {"COM1=" + com1.device_name});
-  EXPECT_EQ(com1.Read(11), "10 GOTO 99\r");
-  EXPECT_EQ(varnel.Wait(), 0);
-  size_t note = varnel.Output().find("P.BAS:1: line 10: GOTO 99: there is no line 99\r\n");
-  ASSERT_NE(note, std::string::npos) << varnel.Output();
-  EXPECT_LT(note, varnel.Output().find("Sending file P.BAS.")) << varnel.Output();
+  struct Case {
+    std::string settings, program, note;
+  } cases[] = {
+      {"1\r\n1200\r\n", "10 GOTO 99\r", "P.BAS:1: line 10: GOTO 99: there is no line 99\r\n"},
+      {"1\r\n1200\r\ncharset=utf8\r\ncheck=off\r\n", "10 A\r20 \"\xE2\x82\xAC\"\r",
+       "P.BAS:2: \\xE2\\x82\\xAC has no PC-1360 code"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    SerialDevice com1;
+    WriteFile("varnel.ini", c.settings);
+    WriteFile("P.BAS", c.program);
+    PtyProcess varnel({kVarnel, "P.BAS"}, {"COM1=" + com1.device_name});
+    EXPECT_EQ(com1.Read(c.program.size()), c.program);
+    EXPECT_EQ(varnel.Wait(), 0);
+    size_t note = varnel.Output().find(c.note);
+    ASSERT_NE(note, std::string::npos) << varnel.Output();
+    EXPECT_LT(note, varnel.Output().find("Sending file P.BAS.")) << varnel.Output();
+    // The progress line whole: its dots and nothing else up to "fertig.".
+    size_t line = varnel.Output().find("Sending file P.BAS.");
+    size_t end = varnel.Output().find("fertig.\r\n", line);
+    ASSERT_NE(end, std::string::npos) << varnel.Output();
+    EXPECT_EQ(varnel.Output().find_first_not_of('.', line + 19), end) << varnel.Output();
+  }
 }
 
 // With charset=utf8, a program of the pocket computer's own characters comes in as UTF-8
@@ -265,8 +280,19 @@ TEST(SerialBinaries, EmpfangKeyAndCtrlCGiveTerminalAndDeviceBack) {
   EXPECT_EQ(empfang.Wait(), 255);
   EXPECT_EQ(empfang.Attributes().c_lflag, before.c_lflag);
   EXPECT_TRUE(com1.DeviceSettingsAsBefore());
+  // The old file stays; what arrived is kept beside it, and said after the screen's "^C".
   EXPECT_EQ(ReadFile("OLD.BAS"), "old");
-  EXPECT_EQ(EntriesIn("."), 2u);  // OLD.BAS and varnel.ini: no temporary file
+  std::string kept = ReadFile("OLD.BAS.received");  // what came at 1200 baud before the key
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept, std::string("10 PART").substr(0, kept.size()));
+  EXPECT_EQ(EntriesIn("."), 3u);  // and varnel.ini: no temporary file
+  EXPECT_NE(empfang.Output().find("Receiving file OLD.BAS.^C\r\nOLD.BAS: the run was stopped; "
+                                  "the " +
+                                  std::to_string(kept.size()) +
+                                  (kept.size() == 1 ? " byte received is" : " bytes received are") +
+                                  " in OLD.BAS.received\r\n"),
+            std::string::npos)
+      << empfang.Output();
 }
 
 // Root may write a read-only file, so this runs as an unprivileged user.
