@@ -568,12 +568,13 @@ std::vector<std::string> ProgramChecks::Notes(const std::string& name) const {
   std::stable_sort(all.begin(), all.end(), [](const Note& a, const Note& b) {
     return a.file_line != b.file_line ? a.file_line < b.file_line : a.order < b.order;
   });
+  const std::string shown = ShownText(name);
   std::vector<std::string> lines;
   for (size_t i = 0; i < all.size() && i < kNotesShown; ++i)
-    lines.push_back(name + ":" + std::to_string(all[i].file_line) + ": " + all[i].text);
+    lines.push_back(shown + ":" + std::to_string(all[i].file_line) + ": " + all[i].text);
   if (count > static_cast<int64_t>(lines.size()))
-    lines.push_back(name + ": " + std::to_string(count - static_cast<int64_t>(lines.size())) +
-                    " more notes");
+    lines.push_back(shown + ": " +
+                    Counted(count - static_cast<int64_t>(lines.size()), "more note"));
   return lines;
 }
 

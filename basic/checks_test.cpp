@@ -94,6 +94,12 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "P.BAS:9: line 90: RESTORE 950: there is no line 950\n"},
       {"a jump's first reference only", "10 GOTO 99\r20 GOTO 99\r",
        "P.BAS:1: line 10: GOTO 99: there is no line 99\n"},
+      {"a jump on a line whose number the machine does not take, and a number too long to "
+       "show",
+       "70000 GOTO 5\r12345678901234 A\r",
+       "P.BAS:1: line 70000: the PC-1360 takes line numbers 1 to 65279\n"
+       "P.BAS:1: line 70000: GOTO 5: there is no line 5\n"
+       "P.BAS:2: line 123456789012...: the PC-1360 takes line numbers 1 to 65279\n"},
       {"lines that end in LF alone, once", "10 A\n20 B\n" + std::string(300, 'x') + "\n",
        "P.BAS:1: lines end in LF alone: the PC-1360 reads one line; brisko makes a copy with "
        "CR\n"},
@@ -114,6 +120,11 @@ TEST(ProgramChecks, AtMostTwentyNotesInFileOrderThenHowManyMore) {
   EXPECT_EQ(notes[19],
             "P.BAS:11: line 10 again (first at 1): typed, the second replaces the first");
   EXPECT_EQ(notes[20], "P.BAS: 39 more notes");
+  // One more is one more note.
+  std::string twenty_one;
+  for (int line = 1; line <= 21; ++line)
+    twenty_one += std::to_string(line) + " GOTO " + std::to_string(900 + line) + "\r";
+  EXPECT_EQ(NotesOf(twenty_one).back(), "P.BAS: 1 more note");
 }
 
 // The notes are the same however the file's bytes fall into the reader's blocks.
@@ -174,8 +185,11 @@ TEST(ProgramChecks, SaysWhereCharactersTakeSeveralBytes) {
 
 TEST(MemoryFit, TheSmallestCardAtItsBoundaries) {
   EXPECT_EQ(MemoryFit(269), "fits every card (2 KB card: 145 bytes left)");
+  EXPECT_EQ(MemoryFit(413), "fits every card (2 KB card: 1 byte left)");
   EXPECT_EQ(MemoryFit(414), "fits every card (2 KB card: 0 bytes left)");
   EXPECT_EQ(MemoryFit(415), "needs a 4 KB card (2047 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(2463), "needs an 8 KB card (4095 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(6557), "needs an 8 KB card (1 byte left for variables)");
   EXPECT_EQ(MemoryFit(7000), "needs a 16 KB card (7750 bytes left for variables)");
   EXPECT_EQ(MemoryFit(31134), "needs a 32 KB card (0 bytes left for variables)");
   EXPECT_EQ(MemoryFit(31135), "more than a 32 KB card holds (31134 bytes)");

@@ -49,24 +49,31 @@ const std::array<std::string, 256>& CharacterTable() {
   return table;
 }
 
+// "a 16 KB card", "an 8 KB card": the article as the number is spoken.
+std::string CardOf(int kilobytes) {
+  std::string number = std::to_string(kilobytes);
+  bool vowel = number[0] == '8' || kilobytes == 11 || kilobytes == 18;
+  return (vowel ? "an " : "a ") + number + " KB card";
+}
+
 }  // namespace
 
 std::string MemoryFit(int64_t program_bytes) {
   const RamCard& smallest = kRamCards[0];
   if (program_bytes <= smallest.program_bytes)
     return "fits every card (" + std::to_string(smallest.kilobytes) +
-           " KB card: " + std::to_string(smallest.program_bytes - program_bytes) + " bytes left)";
+           " KB card: " + Counted(smallest.program_bytes - program_bytes, "byte") + " left)";
   for (const RamCard& card : kRamCards)
     if (program_bytes <= card.program_bytes)
-      return "needs a " + std::to_string(card.kilobytes) + " KB card (" +
-             std::to_string(card.program_bytes - program_bytes) + " bytes left for variables)";
+      return "needs " + CardOf(card.kilobytes) + " (" +
+             Counted(card.program_bytes - program_bytes, "byte") + " left for variables)";
   const RamCard& largest = kRamCards[std::size(kRamCards) - 1];
-  return "more than a " + std::to_string(largest.kilobytes) + " KB card holds (" +
+  return "more than " + CardOf(largest.kilobytes) + " holds (" +
          std::to_string(largest.program_bytes) + " bytes)";
 }
 
 std::string MemoryFitLine(const std::string& name, int64_t program_bytes) {
-  return name + ": " + std::to_string(program_bytes) + " bytes: " + MemoryFit(program_bytes);
+  return ShownText(name) + ": " + Counted(program_bytes, "byte") + ": " + MemoryFit(program_bytes);
 }
 
 bool LargerThanEveryCard(int64_t program_bytes) {

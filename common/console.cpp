@@ -84,7 +84,7 @@ std::string Console::ReadLine() {
       line.clear();
       continue;
     }
-    if (key < 32) continue;
+    if (key < 32 || key == 127) continue;  // control keys are no part of a name
     auto byte = static_cast<uint8_t>(key);
     size_t length = CharacterLength(byte);
     if (length > 1) {

@@ -1,5 +1,6 @@
 #include "common/file_args.hpp"
 
+#include "common/shown_text.hpp"
 #include "host/host_file.hpp"
 
 namespace pc {
@@ -21,7 +22,7 @@ bool OpenInputFile(const std::string& name, HostFile& file) {
 void WriteBanner(Tool& tool, std::string_view literal) {
   Text line;
   line << literal;
-  for (const std::string& argument : tool.arguments) line << argument << ' ';
+  for (const std::string& argument : tool.arguments) line << ShownText(argument) << ' ';
   tool.console.WriteText(line);
 }
 
@@ -31,7 +32,7 @@ std::string AskFileName(Console& console, std::string_view prompt) {
 }
 
 void ReportNotFound(Console& console, const FileToolTexts& texts, const std::string& name) {
-  console.WriteLine(Text() << "File " << name << texts.not_found_tail);
+  console.WriteLine(Text() << "File " << ShownText(name) << texts.not_found_tail);
 }
 
 void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,

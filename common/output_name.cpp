@@ -1,6 +1,7 @@
 #include "common/output_name.hpp"
 
 #include "common/file_args.hpp"
+#include "common/shown_text.hpp"
 #include "host/host_file.hpp"
 
 namespace pc {
@@ -16,12 +17,12 @@ std::string MakeOutputName(const std::string& input_name, std::string_view exten
 OverwriteDecision AskOverwrite(Console& console, const std::string& output_name,
                                const OverwriteUse& use, OverwriteAnswer& answer, bool exists) {
   if (exists && answer.key != 'a') {
-    console.WriteLine(Text() << use.question_opening << output_name << " (y/n/a)?");
+    console.WriteLine(Text() << use.question_opening << ShownText(output_name) << " (y/n/a)?");
     do {
       answer.key = static_cast<char>(console.GetKey());
     } while (answer.key != 'y' && answer.key != 'n' && answer.key != 'a');
     if (answer.key == 'n') {
-      console.WriteLine(Text() << "File " << output_name << " skipped.");
+      console.WriteLine(Text() << "File " << ShownText(output_name) << " skipped.");
       return OverwriteDecision::kSkip;
     }
   }
@@ -39,14 +40,14 @@ OverwriteDecision ConfirmOverwrite(Console& console, const std::string& output_n
   if (asked) exists = FileExists(output_name);
   if (exists && (answer.key == 'a' || answer.key == 'y')) {
     Text announcement;
-    announcement << "Overwriting " << output_name << ".";
+    announcement << "Overwriting " << ShownText(output_name) << ".";
     if (use.overwriting_ends_line) {
       console.WriteLine(announcement);
     } else {
       console.WriteText(announcement);
     }
   } else {
-    console.WriteText(Text() << "Generating " << output_name << ".");
+    console.WriteText(Text() << "Generating " << ShownText(output_name) << ".");
   }
   return OverwriteDecision::kGoOn;
 }

@@ -1,6 +1,7 @@
 #include "common/replacing_file.hpp"
 
 #include "base/run_error.hpp"
+#include "common/shown_text.hpp"
 #include "host/host_errors.hpp"
 #include "host/replace_calls.hpp"
 
@@ -98,7 +99,7 @@ void ReplacingFile::Abandon() {
 std::string OtherNamesNote(const std::string& name, uint64_t links) {
   if (links <= 1) return {};
   uint64_t others = links - 1;
-  return name + " has " + std::to_string(others) +
+  return ShownText(name) + " has " + std::to_string(others) +
          (others == 1 ? " more name (hard link) that keeps"
                       : " more names (hard links) that keep") +
          " the old content";

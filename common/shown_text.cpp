@@ -5,9 +5,16 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// Whether the screen may be given this byte as it is, whatever surrounds it.
+// Whether the screen may be given this byte as it is where it is no part of a UTF-8
+// character: printable ASCII, and the bytes from 0xA0 on (no control in any code page).
 constexpr bool PlainByte(uint8_t code) {
   return (code >= 32 && code < 127) || code >= 0xA0;
+}
+
+// Whether the byte is plain wherever it stands (a byte from 0x80 to 0x9F may be part of a
+// character or a control of its own).
+constexpr bool AlwaysPlain(uint8_t code) {
+  return PlainByte(code) && code < 0x80;
 }
 
 }  // namespace
@@ -31,7 +38,7 @@ size_t DecodeUtf8(std::string_view text, size_t at, char32_t* character) {
 
 std::string ShownText(std::string_view bytes) {
   size_t i = 0;
-  while (i < bytes.size() && PlainByte(static_cast<uint8_t>(bytes[i]))) ++i;
+  while (i < bytes.size() && AlwaysPlain(static_cast<uint8_t>(bytes[i]))) ++i;
   if (i == bytes.size()) return std::string(bytes);  // most names and lines: as they are
   std::string shown(bytes.substr(0, i));
   while (i < bytes.size()) {

@@ -5,6 +5,7 @@
 #include "common/output_file.hpp"
 #include "common/output_name.hpp"
 #include "common/record_file.hpp"
+#include "common/shown_text.hpp"
 #include "lineconv/line_endings.hpp"
 
 namespace pc::brisko {
@@ -26,7 +27,7 @@ void ConvertFile(Console& console, OverwriteAnswer& answer, RecordFile& input,
   input.Open(std::move(opened));
   LineEndingKind kind = DetectLineEndingKind(input, console);
   if (kind == LineEndingKind::kUndecided) {
-    console.WriteLine(Text() << "There was nothing to convert in " << name << "!");
+    console.WriteLine(Text() << "There was nothing to convert in " << ShownText(name) << "!");
     input.Close();
     return;
   }

@@ -1,6 +1,7 @@
 #include "linktest/harlix.hpp"
 
 #include "base/bytes.hpp"
+#include "common/shown_text.hpp"
 #include "serial/driver/com_driver.hpp"
 #include "serial/driver/readiness.hpp"
 
@@ -65,7 +66,7 @@ int RunHarlix(Tool& tool, PcHardware& hardware) {
   do {
     console.WriteText("Which COM Port (1 or 2)? ");
     port_character = static_cast<char>(console.GetKey());
-    console.WriteLine(std::string_view(&port_character, 1));
+    console.WriteLine(ShownText(std::string_view(&port_character, 1)));
   } while (port_character != '1' && port_character != '2');
   const int port_index = port_character - '1';
   driver.ComOpen(port_character, line_speed, 1, 8, 'N');

@@ -76,16 +76,15 @@ TEST(Harlix, DeviceThatStopsWorkingAfterTheMessageMeansItDidNotArrive) {
 
 TEST(Harlix, PortQuestionEchoesAndAsksAgain) {
   HarlixRig rig(PocketMode::kWaitingForLine);
-  // x, then a special key (0 and the scan code 72), then Alt-N (0 and 49, the code of '1').
-  std::string screen = rig.Run(std::string("x\0\x48\0\x31\r", 6));
+  // x, then a special key (0 and the scan code 72), then Esc, which a terminal would take
+  // for the start of a sequence, then Alt-N (0 and 49, the code of '1'). Keys that are no
+  // characters are echoed as \xHH.
+  std::string screen = rig.Run(std::string("x\0\x48\x1B\0\x31\r", 7));
   EXPECT_NE(screen.find("Which COM Port (1 or 2)? x\n"
-                        "Which COM Port (1 or 2)? " +
-                        std::string(1, '\0') +
-                        "\n"
+                        "Which COM Port (1 or 2)? \\x00\n"
                         "Which COM Port (1 or 2)? H\n"
-                        "Which COM Port (1 or 2)? " +
-                        std::string(1, '\0') +
-                        "\n"
+                        "Which COM Port (1 or 2)? \\x1B\n"
+                        "Which COM Port (1 or 2)? \\x00\n"
                         "Which COM Port (1 or 2)? 1\n"
                         "COM 1 open!\n"),
             std::string::npos);

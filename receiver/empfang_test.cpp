@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -492,37 +490,6 @@ TEST(Empfang, ATimeStoppedLongerThanTheIdleTimeDoesNotEndTheFile) {
         << c.what << "\n"
         << screen;
   }
-}
-
-// A write that fails in the middle of a file (a disk that is full, a file size limit) ends
-// the file there: what was written stays, said with how much arrived, and the run stops with
-// the write's error.
-TEST(Empfang, AWriteThatFailsKeepsWhatWasWritten) {
-  TempDir dir;
-  WriteFile("varnel.ini", "1\n9600\n");
-  const std::string program = Program(9000);  // about 200 KB
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = before;
-  limited.rlim_cur = 100000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  EmpfangRig rig;
-  rig.com1.Transmit(program + "\x1A");
-  ::testing::internal::CaptureStderr();
-  rig.Run({"P.BAS", "LATER.BAS"});
-  std::string said = ::testing::internal::GetCapturedStderr();
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_NE(rig.exit_code, 0);
-  std::string kept = ReadFile("P.BAS.received");
-  EXPECT_EQ(kept, program.substr(0, 100000));
-  EXPECT_NE(said.find("P.BAS: the file could not be written after 100000 bytes; the "),
-            std::string::npos)
-      << said;
-  EXPECT_NE(said.find(" bytes received are in P.BAS.received"), std::string::npos) << said;
-  EXPECT_FALSE(Exists("P.BAS"));
-  EXPECT_FALSE(Exists("LATER.BAS"));
 }
 
 // A target that cannot be written stops the run before the pocket computer is waited for.

@@ -5,6 +5,7 @@
 #include "basic/pc1360.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
+#include "common/shown_text.hpp"
 #include "common/text_file.hpp"
 
 namespace pc::kolvar {
@@ -22,7 +23,7 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
               basic::ProgramChecks& checks, const std::string& name, HostFile& opened) {
   int64_t length = opened.StatusAtOpen().size;
   file.Open(std::move(opened));
-  console.WriteLine(name);
+  console.WriteLine(ShownText(name));
   console.FlushBeforeWorkOn(length);
   // The line numbers, the size and the checks in one pass over the bytes: the screen shows
   // them in the order of the two passes they stand for.
@@ -30,8 +31,8 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   ProgramScan scan = ScanProgram(file, &checks);
   const LineNumbers& numbers = scan.numbers;
   const FileSize& size = scan.size;
-  console.WriteLine(Text() << "First line: " << numbers.first);
-  console.WriteLine(Text() << "Last line: " << numbers.last);
+  console.WriteLine(Text() << "First line: " << ShownText(numbers.first));
+  console.WriteLine(Text() << "Last line: " << ShownText(numbers.last));
   console.WriteText("Scanning size... ");
 
   size_log.WriteLine(Text() << "File: " << name << ", start line: " << numbers.first

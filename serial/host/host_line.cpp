@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/messages.hpp"
+#include "common/shown_text.hpp"
 #include "serial/pc/uart_registers.hpp"
 
 namespace pc::serial {
@@ -89,7 +90,7 @@ void HostLine::NoteFailure(int error) {
   if (s.failed || !device_.IsGone(error)) return;
   s.failed = true;
   s.holding = false;
-  SayOnStandardError(port_name_ + ": " + device_path_ +
+  SayOnStandardError(port_name_ + ": " + ShownText(device_path_) +
                      " stopped working: " + SerialDevice::ErrorText(error));
 }
 
@@ -106,13 +107,14 @@ bool HostLine::Attach() {
   if (int error = device_.Open(device_path_)) {
     device_.Close();
     SayOnStandardError(SerialDevice::IsBusy(error)
-                           ? port_name_ + ": " + device_path_ + " is in use by another program"
-                           : port_name_ + ": cannot open " + device_path_ + ": " +
+                           ? port_name_ + ": " + ShownText(device_path_) +
+                                 " is in use by another program"
+                           : port_name_ + ": cannot open " + ShownText(device_path_) + ": " +
                                  SerialDevice::ErrorText(error));
     return false;
   }
   if (!device_.HasModemLines())
-    SayOnStandardError(port_name_ + ": " + device_path_ +
+    SayOnStandardError(port_name_ + ": " + ShownText(device_path_) +
                        " has no modem lines; CTS and DCD are taken as on");
   s.counters = device_.ReadCounts(&s.counts);
   s.counts_at_attach = s.counts;
@@ -341,7 +343,7 @@ void HostLine::Release() {
   if (!state_->failed) {
     DrainBounded();  // the last bytes leave at their own speed
     if (int error = device_.Restore())
-      SayOnStandardError(port_name_ + ": cannot give " + device_path_ +
+      SayOnStandardError(port_name_ + ": cannot give " + ShownText(device_path_) +
                          " its settings back: " + SerialDevice::ErrorText(error));
   }
   device_.Close();
