@@ -18,11 +18,20 @@ CableStart::CableStart(serial::PcHardware& hardware)
       settings(StartDriverThenLoad(driver)),
       port_index(PortIndexOf(settings.port_character)) {
   driver.ActivePort = static_cast<uint8_t>(port_index);
-  // Said once per run, and used all the same: another machine at the far end may take it.
-  int speed = settings.line_speed;
-  if (speed != 300 && speed != 600 && speed != 1200)
+  // Said once per run, and used all the same: another machine at the far end may take it. A
+  // speed the driver has no code for runs at 9600 baud, which is said as the speed used.
+  static constexpr int kDriverSpeeds[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
+  const int speed = settings.line_speed;
+  const int used =
+      kDriverSpeeds[serial::ComDriver::LineParameterByte(settings.line_speed, 8, 1, 2) >> 5];
+  if (used != speed) {
+    SayOnStandardError(std::string(kSettingsName) + ": " + std::to_string(speed) +
+                       " is no speed the port knows, so it runs at " + std::to_string(used) +
+                       " baud: the PC-1360 takes 300, 600 or 1200");
+  } else if (speed != 300 && speed != 600 && speed != 1200) {
     SayOnStandardError(std::string(kSettingsName) + ": " + std::to_string(speed) +
                        " baud: the PC-1360 takes 300, 600 or 1200");
+  }
 }
 
 void CableStart::OpenPort(Console& console) {

@@ -30,28 +30,30 @@ struct SettingSpec {
   SettingName setting;
   int lowest;
   int highest;
-  bool none_allowed;  // "none" as a value
+  bool none_allowed;      // "none" as a value
+  std::string_view hint;  // what the value must be, for the message on a bad one
 };
 
 constexpr SettingSpec kSettingTable[] = {
-    {"handshake", SettingName::kHandshake, 0, 0, false},
-    {"char_delay", SettingName::kCharDelay, 0, 1000, false},
-    {"line_delay", SettingName::kLineDelay, 0, 10000, false},
-    {"send_eof", SettingName::kSendEof, 0, 255, true},
-    {"receive_eof", SettingName::kReceiveEof, 0, 255, true},
-    {"receive_idle", SettingName::kReceiveIdle, 0, 3600, false},
-    {"check", SettingName::kCheck, 0, 0, false},
-    {"charset", SettingName::kCharset, 0, 0, false},
+    {"handshake", SettingName::kHandshake, 0, 0, false, "status, cts, xon or none"},
+    {"char_delay", SettingName::kCharDelay, 0, 1000, false, "a number from 0 to 1000"},
+    {"line_delay", SettingName::kLineDelay, 0, 10000, false, "a number from 0 to 10000"},
+    {"send_eof", SettingName::kSendEof, 0, 255, true, "a number from 0 to 255, or none"},
+    {"receive_eof", SettingName::kReceiveEof, 0, 255, true, "a number from 0 to 255, or none"},
+    {"receive_idle", SettingName::kReceiveIdle, 0, 3600, false, "a number from 0 to 3600"},
+    {"check", SettingName::kCheck, 0, 0, false, "on or off"},
+    {"charset", SettingName::kCharset, 0, 0, false, "none, utf8 or ascii"},
 };
+
+// Warnings said in one run, then how many more there were; and how much of a name they show.
+constexpr int kWarningsShown = 20;
+constexpr size_t kNameShown = 40;
+// What is kept of a setting's name and of its value: more than any name or value that is
+// valid has (a longer one is known bad without its bytes).
+constexpr size_t kKept = 64;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 std::string Lower(std::string_view text) {
@@ -61,162 +63,353 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// The file's bytes as the reader walks them: lines end at CR LF, CR or LF.
-class Cursor {
- public:
-  explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
-  bool AtEnd() const { return next_ >= bytes_.size(); }
-  char Peek() const { return bytes_[next_]; }
-  char Take() { return bytes_[next_++]; }
-  int line() const { return line_; }
-
-  // Takes a line end here, if one stands here.
-  bool TakeLineEnd() {
-    if (AtEnd() || (Peek() != kCr && Peek() != kLf)) return false;
-    if (Take() == kCr && !AtEnd() && Peek() == kLf) ++next_;
-    ++line_;
+// A whole decimal number within its range, or "none" where that is allowed (nullopt); false
+// for anything else.
+bool ReadValue(std::string_view text, const SettingSpec& spec, std::optional<int>* value) {
+  if (spec.none_allowed && Lower(text) == "none") {
+    *value = std::nullopt;
     return true;
   }
-  void SkipLine() {
-    while (!AtEnd() && !TakeLineEnd()) ++next_;
+  if (text.empty() || text.size() > 9) return false;
+  int number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
   }
-  std::string_view TakeLine() {
-    size_t start = next_;
-    while (!AtEnd() && Peek() != kCr && Peek() != kLf) ++next_;
-    std::string_view line = bytes_.substr(start, next_ - start);
-    TakeLineEnd();
-    return line;
+  if (number < spec.lowest || number > spec.highest) return false;
+  *value = number;
+  return true;
+}
+
+// The value into settings; false for one that is none of the setting's.
+bool ApplySetting(Settings& settings, const SettingSpec& spec, std::string_view value) {
+  std::string word = Lower(value);
+  std::optional<int> number;
+  switch (spec.setting) {
+    case SettingName::kHandshake:
+      if (word == "status")
+        settings.handshake = Handshake::kStatus;
+      else if (word == "cts")
+        settings.handshake = Handshake::kCts;
+      else if (word == "xon")
+        settings.handshake = Handshake::kXon;
+      else if (word == "none")
+        settings.handshake = Handshake::kNone;
+      else
+        return false;
+      return true;
+    case SettingName::kCharDelay:
+      if (!ReadValue(value, spec, &number)) return false;
+      settings.char_delay_ms = *number;
+      return true;
+    case SettingName::kLineDelay:
+      if (!ReadValue(value, spec, &number)) return false;
+      settings.line_delay_ms = *number;
+      return true;
+    case SettingName::kSendEof:
+    case SettingName::kReceiveEof: {
+      if (!ReadValue(value, spec, &number)) return false;
+      std::optional<uint8_t> eof;
+      if (number) eof = static_cast<uint8_t>(*number);
+      (spec.setting == SettingName::kSendEof ? settings.send_eof : settings.receive_eof) = eof;
+      return true;
+    }
+    case SettingName::kReceiveIdle:
+      if (!ReadValue(value, spec, &number)) return false;
+      settings.receive_idle_s = *number;
+      return true;
+    case SettingName::kCharset:
+      if (word == "none")
+        settings.charset = basic::Charset::kNone;
+      else if (word == "utf8")
+        settings.charset = basic::Charset::kUtf8;
+      else if (word == "ascii")
+        settings.charset = basic::Charset::kAscii;
+      else
+        return false;
+      return true;
+    case SettingName::kCheck:
+      if (word != "on" && word != "off") return false;
+      settings.check = word == "on";
+      return true;
+  }
+  return false;
+}
+
+// A name of the file as a message quotes it: control bytes as \xHH, at most kNameShown bytes
+// (never a character cut in two), then "..." where it went on.
+std::string QuotedName(std::string_view name, bool longer) {
+  if (name.size() > kNameShown) {
+    size_t cut = kNameShown;
+    while (cut > 0 && (static_cast<uint8_t>(name[cut]) & 0xC0) == 0x80) --cut;
+    name = name.substr(0, cut);
+    longer = true;
+  }
+  return "\"" + basic::Shown(name, /*high_bytes_as_they_are=*/true) + (longer ? "...\"" : "\"");
+}
+
+// A text of the file kept without its leading and trailing blanks, up to kKept bytes, as its
+// bytes come: blanks inside are kept only once something follows them.
+class TrimmedText {
+ public:
+  void Add(char c) {
+    if (IsBlank(c)) {
+      if (text_.empty() && !longer_) return;  // before the text
+      if (blanks_.size() <= kKept) blanks_.push_back(c);
+      return;
+    }
+    if (blanks_.size() > kKept) longer_ = true;
+    for (char blank : blanks_) Keep(blank);
+    blanks_.clear();
+    Keep(c);
+  }
+  void Clear() {
+    text_.clear();
+    blanks_.clear();
+    longer_ = false;
+  }
+  const std::string& Text() const { return text_; }
+  bool Longer() const { return longer_; }  // more than kKept bytes, blanks inside counted
+  bool Empty() const { return text_.empty() && !longer_; }
+
+ private:
+  void Keep(char c) {
+    if (text_.size() < kKept) {
+      text_.push_back(c);
+    } else {
+      longer_ = true;
+    }
+  }
+  std::string text_;
+  std::string blanks_;  // after the text so far: kept once something follows them
+  bool longer_ = false;
+};
+
+// The reading of varnel.ini as its bytes come, in memory that does not grow with the file
+// and time linear in it: lines end at CR LF, CR or LF; a Ctrl-Z ends the file. Line 1 gives
+// the port character, then the speed is the run of characters above 32 after it (line ends
+// passed over), and from the line after the speed on each line is a setting, a comment or
+// blank.
+class SettingsReader {
+ public:
+  explicit SettingsReader(const std::function<void(const std::string&)>& warn) : warn_(warn) {}
+
+  // Never blocks. The file's next bytes; false once a Ctrl-Z ended the file (what follows it
+  // is no part of the settings). A bad port or value throws run-time error 106, said first.
+  bool Feed(std::string_view bytes) {
+    for (char c : bytes) {
+      if (static_cast<uint8_t>(c) == kCtrlZ) {
+        ended_ = true;
+        return false;
+      }
+      Take(c);
+    }
+    return true;
+  }
+  // Never blocks. The settings, once the file has ended; throws as Feed does.
+  Settings Finish() {
+    switch (step_) {
+      case Step::kByteOrderMark:
+        if (mark_bytes_ > 0) Port(kByteOrderMark[0]);  // a mark cut short is no mark
+        Port(static_cast<char>(kCtrlZ));               // no character at all
+        break;
+      case Step::kPort:
+        Port(static_cast<char>(kCtrlZ));
+        break;
+      case Step::kRestOfPortLine:
+      case Step::kBeforeSpeed:
+      case Step::kSpeed:
+        EndSpeed();  // no number at all is 0
+        break;
+      case Step::kRestOfSpeedLine:
+        break;
+      case Step::kSettings:
+        EndSettingLine();
+        break;
+    }
+    if (warnings_ > kWarningsShown)
+      warn_(std::string(kSettingsName) + ": " + std::to_string(warnings_ - kWarningsShown) +
+            " more lines that are no setting ignored");
+    return settings_;
   }
 
  private:
-  std::string_view bytes_;
-  size_t next_ = 0;
+  enum class Step {
+    kByteOrderMark,
+    kPort,
+    kRestOfPortLine,
+    kBeforeSpeed,
+    kSpeed,
+    kRestOfSpeedLine,
+    kSettings
+  };
+
+  void Take(char c) {
+    // An LF right after a CR belongs to the CR's line end.
+    const bool lf_after_cr = after_cr_ && c == static_cast<char>(kLf);
+    after_cr_ = c == static_cast<char>(kCr);
+    if (lf_after_cr) return;
+    const bool line_end = c == static_cast<char>(kCr) || c == static_cast<char>(kLf);
+    switch (step_) {
+      case Step::kByteOrderMark:
+        if (c == kByteOrderMark[mark_bytes_]) {
+          if (++mark_bytes_ == kByteOrderMark.size()) step_ = Step::kPort;
+          return;
+        }
+        if (mark_bytes_ > 0) Port(kByteOrderMark[0]);  // throws: no port
+        Port(c);
+        break;
+      case Step::kPort:
+        Port(c);
+        break;
+      case Step::kRestOfPortLine:
+        if (line_end) step_ = Step::kBeforeSpeed;
+        break;
+      case Step::kBeforeSpeed:
+        if (static_cast<uint8_t>(c) > 32) {
+          speed_line_ = line_;
+          speed_.Add(c);
+          step_ = Step::kSpeed;
+        }
+        break;
+      case Step::kSpeed:
+        if (static_cast<uint8_t>(c) > 32) {
+          speed_.Add(c);
+        } else {
+          EndSpeed();
+          step_ = line_end ? Step::kSettings : Step::kRestOfSpeedLine;
+        }
+        break;
+      case Step::kRestOfSpeedLine:
+        if (line_end) step_ = Step::kSettings;
+        break;
+      case Step::kSettings:
+        if (line_end) {
+          EndSettingLine();
+        } else {
+          SettingByte(c);
+        }
+        break;
+    }
+    if (line_end) ++line_;
+  }
+
+  void Port(char c) {
+    settings_.port_character = c;
+    // Only COM1 and COM2 exist: any other port would wait for ever on nothing.
+    if (c != '1' && c != '2') Fail(1, "the port must be 1 or 2");
+    step_ = Step::kRestOfPortLine;
+  }
+
+  void EndSpeed() {
+    try {
+      settings_.line_speed = speed_.Value();
+    } catch (const RunError&) {
+      Fail(speed_line_, "the speed must be a whole number from -32768 to 32767");
+    }
+  }
+
+  // A byte of a setting's line: its name up to the first "=", then its value; a comment's
+  // bytes are passed over.
+  void SettingByte(char c) {
+    if (comment_) return;
+    if (!equals_) {
+      if (name_.Empty() && !IsBlank(c) && (c == '#' || c == ';')) {
+        comment_ = true;
+        return;
+      }
+      if (c == '=') {
+        equals_ = true;
+        return;
+      }
+      name_.Add(c);
+    } else {
+      value_.Add(c);
+    }
+  }
+
+  void EndSettingLine() {
+    const int number = line_;
+    const bool blank = name_.Empty() && !equals_;
+    const bool comment = comment_;
+    const SettingSpec* spec = nullptr;
+    if (equals_ && !name_.Longer()) {
+      const std::string name = Lower(name_.Text());
+      for (const SettingSpec& entry : kSettingTable)
+        if (name == entry.name) spec = &entry;
+    }
+    if (!blank && !comment && !spec) {
+      // The line's text as it stands, up to its "=".
+      if (++warnings_ <= kWarningsShown)
+        warn_(std::string(kSettingsName) + " line " + std::to_string(number) +
+              ": unknown setting " + QuotedName(name_.Text(), name_.Longer()) + " ignored");
+    } else if (spec && (value_.Longer() || !ApplySetting(settings_, *spec, value_.Text()))) {
+      Fail(number, std::string(spec->name) + " must be " + std::string(spec->hint));
+    }
+    name_.Clear();
+    value_.Clear();
+    equals_ = comment_ = false;
+  }
+
+  // Says why the file stops the run (and how many warnings were not shown), then stops it.
+  [[noreturn]] void Fail(int line, const std::string& why) {
+    warn_(std::string(kSettingsName) + " line " + std::to_string(line) + ": " + why);
+    if (warnings_ > kWarningsShown)
+      warn_(std::string(kSettingsName) + ": " + std::to_string(warnings_ - kWarningsShown) +
+            " more lines that are no setting ignored");
+    ThrowRunError(kErrInvalidNumber);
+  }
+
+  std::function<void(const std::string&)> warn_;
+  Settings settings_;
+  Step step_ = Step::kByteOrderMark;
+  size_t mark_bytes_ = 0;
+  bool after_cr_ = false;
+  bool ended_ = false;
   int line_ = 1;
+  int speed_line_ = 2;
+  IntegerRun speed_;
+  TrimmedText name_, value_;
+  bool equals_ = false;
+  bool comment_ = false;
+  int warnings_ = 0;
 };
 
-// Codes up to 32 skipped (line ends too), then the run of characters above 32 as a signed
-// 16-bit decimal number; no run gives 0, a bad one run-time error 106.
-int16_t ReadSpeed(Cursor& cursor) {
-  while (!cursor.AtEnd() && static_cast<uint8_t>(cursor.Peek()) <= 32) {
-    if (!cursor.TakeLineEnd()) cursor.Take();
-  }
-  IntegerRun run;
-  while (!cursor.AtEnd() && static_cast<uint8_t>(cursor.Peek()) > 32) run.Add(cursor.Take());
-  return run.Value();
-}
-
-// A whole decimal number within its range, or "none" where that is allowed (nullopt).
-std::optional<int> ReadValue(std::string_view text, const SettingSpec& spec) {
-  if (spec.none_allowed && Lower(text) == "none") return std::nullopt;
-  if (text.empty() || text.size() > 9) ThrowRunError(kErrInvalidNumber);
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') ThrowRunError(kErrInvalidNumber);
-    value = value * 10 + (c - '0');
-  }
-  if (value < spec.lowest || value > spec.highest) ThrowRunError(kErrInvalidNumber);
-  return value;
-}
-
-Handshake ReadHandshake(std::string_view text) {
-  std::string word = Lower(text);
-  if (word == "status") return Handshake::kStatus;
-  if (word == "cts") return Handshake::kCts;
-  if (word == "xon") return Handshake::kXon;
-  if (word == "none") return Handshake::kNone;
-  ThrowRunError(kErrInvalidNumber);
-}
-
-void ApplySetting(Settings& settings, const SettingSpec& spec, std::string_view value) {
-  switch (spec.setting) {
-    case SettingName::kHandshake:
-      settings.handshake = ReadHandshake(value);
-      return;
-    case SettingName::kCharDelay:
-      settings.char_delay_ms = *ReadValue(value, spec);
-      return;
-    case SettingName::kLineDelay:
-      settings.line_delay_ms = *ReadValue(value, spec);
-      return;
-    case SettingName::kSendEof:
-    case SettingName::kReceiveEof: {
-      std::optional<int> byte = ReadValue(value, spec);
-      std::optional<uint8_t> eof;
-      if (byte) eof = static_cast<uint8_t>(*byte);
-      (spec.setting == SettingName::kSendEof ? settings.send_eof : settings.receive_eof) = eof;
-      return;
-    }
-    case SettingName::kReceiveIdle:
-      settings.receive_idle_s = *ReadValue(value, spec);
-      return;
-    case SettingName::kCharset: {
-      std::string word = Lower(value);
-      if (word == "none") {
-        settings.charset = basic::Charset::kNone;
-      } else if (word == "utf8") {
-        settings.charset = basic::Charset::kUtf8;
-      } else if (word == "ascii") {
-        settings.charset = basic::Charset::kAscii;
-      } else {
-        ThrowRunError(kErrInvalidNumber);
+// Whether the bytes hold nothing but line ends and blanks (after a byte order mark), up to a
+// Ctrl-Z, looked at as they come: false at the first byte that is something.
+class NothingCheck {
+ public:
+  // False once the answer is known (something came, or a Ctrl-Z ended the file).
+  bool Feed(std::string_view bytes) {
+    for (char c : bytes) {
+      if (mark_ < kByteOrderMark.size() && c == kByteOrderMark[mark_] && at_start_) {
+        ++mark_;
+        continue;
       }
-      return;
+      at_start_ = false;
+      if (static_cast<uint8_t>(c) == kCtrlZ) return false;
+      if (!IsBlank(c) && c != static_cast<char>(kCr) && c != static_cast<char>(kLf)) {
+        nothing_ = false;
+        return false;
+      }
     }
-    case SettingName::kCheck: {
-      std::string word = Lower(value);
-      if (word != "on" && word != "off") ThrowRunError(kErrInvalidNumber);
-      settings.check = word == "on";
-      return;
-    }
+    return true;
   }
-}
+  bool Nothing() const { return nothing_ && (mark_ == 0 || mark_ == kByteOrderMark.size()); }
 
-// Whether the bytes hold nothing but line ends and blanks (after a byte order mark).
-bool HoldsNothing(std::string_view bytes) {
-  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  for (char c : bytes.substr(0, bytes.find(static_cast<char>(kCtrlZ))))
-    if (!IsBlank(c) && c != kCr && c != kLf) return false;
-  return true;
-}
+ private:
+  size_t mark_ = 0;
+  bool at_start_ = true;
+  bool nothing_ = true;
+};
 
 }  // namespace
 
 Settings ParseSettings(std::string_view bytes,
                        const std::function<void(const std::string&)>& warn) {
-  // A Ctrl-Z ends the file.
-  size_t ctrl_z = bytes.find(static_cast<char>(kCtrlZ));
-  if (ctrl_z != std::string_view::npos) bytes = bytes.substr(0, ctrl_z);
-  // A byte order mark (Notepad writes one) is no part of the settings.
-  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  Settings settings;
-  Cursor cursor(bytes);
-  settings.port_character = cursor.AtEnd() ? static_cast<char>(kCtrlZ) : cursor.Peek();
-  // Only COM1 and COM2 exist: any other port would wait for ever on nothing.
-  if (settings.port_character != '1' && settings.port_character != '2') {
-    warn(std::string(kSettingsName) + " line 1: the port must be 1 or 2");
-    ThrowRunError(kErrInvalidNumber);
-  }
-  cursor.SkipLine();
-  settings.line_speed = ReadSpeed(cursor);
-  cursor.SkipLine();
-  while (!cursor.AtEnd()) {
-    int number = cursor.line();
-    std::string_view line = Trimmed(cursor.TakeLine());
-    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-    size_t equals = line.find('=');
-    std::string_view name = Trimmed(line.substr(0, equals));
-    const SettingSpec* spec = nullptr;
-    if (equals != std::string_view::npos)
-      for (const SettingSpec& entry : kSettingTable)
-        if (Lower(name) == entry.name) spec = &entry;
-    if (!spec) {
-      warn(std::string(kSettingsName) + " line " + std::to_string(number) + ": unknown setting \"" +
-           basic::Shown(name, /*high_bytes_as_they_are=*/true) + "\" ignored");
-      continue;
-    }
-    ApplySetting(settings, *spec, Trimmed(line.substr(equals + 1)));
-  }
-  return settings;
+  SettingsReader reader(warn);
+  reader.Feed(bytes);
+  return reader.Finish();
 }
 
 bool WriteDefaultSettings(const FileStatus* blank) {
@@ -250,21 +443,19 @@ bool WriteDefaultSettings(const FileStatus* blank) {
 
 namespace {
 
-// The file's bytes up to the first Ctrl-Z (what follows it is no part of the settings), and
-// its status as opened.
-std::string ReadSettingsFile(FileStatus* status) {
+// Feeds the file's bytes, a block at a time, to feed(bytes) until it gives false or the file
+// ends; the file's status as opened into *status.
+template <typename Feed>
+void ReadSettingsFile(FileStatus* status, Feed&& feed) {
   HostFile file;
   file.Open(kSettingsName, FileAccess::kReadOnly, SourceSite::current());
   *status = file.StatusAtOpen();
-  std::string bytes;
   uint8_t block[4096];
-  while (bytes.find(static_cast<char>(kCtrlZ)) == std::string::npos) {
+  for (;;) {
     size_t got = file.Read(block, sizeof block, SourceSite::current());
-    if (got == 0) break;
-    bytes.append(reinterpret_cast<const char*>(block), got);
+    if (got == 0 || !feed(std::string_view(reinterpret_cast<const char*>(block), got))) break;
   }
   file.Close(SourceSite::current());
-  return bytes;
 }
 
 }  // namespace
@@ -272,15 +463,18 @@ std::string ReadSettingsFile(FileStatus* status) {
 Settings LoadSettings() {
   if (!InputFileExists(kSettingsName) && !WriteDefaultSettings(nullptr)) return Settings{};
   FileStatus status;
-  std::string bytes = ReadSettingsFile(&status);
   // A file of blank lines holds no settings: it is written anew with the defaults, as a
   // missing one is (a read-only one stops the run: it cannot be written).
-  if (HoldsNothing(bytes)) {
+  NothingCheck check;
+  ReadSettingsFile(&status, [&](std::string_view bytes) { return check.Feed(bytes); });
+  if (check.Nothing()) {
     if (!status.regular) ThrowRunError(kErrAccessDenied);
     if (!WriteDefaultSettings(&status)) return Settings{};
-    bytes = ReadSettingsFile(&status);
   }
-  return ParseSettings(bytes, [](const std::string& message) { SayOnStandardError(message); });
+  auto warn = [](const std::string& message) { SayOnStandardError(message); };
+  SettingsReader reader(warn);
+  ReadSettingsFile(&status, [&](std::string_view bytes) { return reader.Feed(bytes); });
+  return reader.Finish();
 }
 
 }  // namespace pc

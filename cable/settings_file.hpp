@@ -54,14 +54,15 @@ inline int PortIndexOf(char port_character) {
 bool WriteDefaultSettings(const FileStatus* blank);
 
 // Makes sure the file exists (creating the defaults, also over a file of blank lines), then
-// reads it. A byte order mark at its start is skipped. A port character other than 1 or 2
-// stops the run with run-time error 106, said on standard error with the file's line; a line
-// that is no setting (no "=", or a name no program knows) is said once there and skipped; a
-// value that is no number, or out of its range, stops the run with run-time error 106.
+// reads it as a stream, in memory that does not grow with it. A byte order mark at its start
+// is skipped. A port character other than 1 or 2, a speed that is no number, and a value that
+// is none of its setting's stop the run with run-time error 106, said on standard error with
+// the file's line; a line that is no setting (no "=", or a name no program knows) is said
+// there (the first 20 such lines, a name cut at 40 bytes, then how many more) and skipped.
 Settings LoadSettings();
 
 // The reading itself, from the file's bytes; each message (a line that is no setting, a
-// port that does not exist) is given to warn.
+// value that stops the run) is given to warn.
 Settings ParseSettings(std::string_view bytes, const std::function<void(const std::string&)>& warn);
 
 }  // namespace pc

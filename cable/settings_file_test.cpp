@@ -115,6 +115,42 @@ TEST(Settings, BadValuesStopWithError106) {
   }
 }
 
+// A value that stops the run is said with its line and what the setting takes.
+TEST(Settings, ABadValueIsSaidWithItsLine) {
+  struct Case {
+    std::string bytes, said;
+  } cases[] = {
+      {"1\n1200\n\ncheck=maybe\n", "varnel.ini line 4: check must be on or off"},
+      {"1\n1200\nchar_delay=" + std::string(100, '9') + "\n",
+       "varnel.ini line 3: char_delay must be a number from 0 to 1000"},
+      {"1\n\nfast\n", "varnel.ini line 3: the speed must be a whole number from -32768 to 32767"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> warnings;
+    EXPECT_THROW(
+        ParseSettings(c.bytes, [&](const std::string& message) { warnings.push_back(message); }),
+        RunError);
+    EXPECT_EQ(warnings, std::vector<std::string>{c.said}) << c.bytes;
+  }
+}
+
+// However many lines are no setting, 20 are said, then how many more; a long name is shown
+// cut at 40 bytes. The reading keeps what a line needs only: blanks around a value, however
+// many, change nothing.
+TEST(Settings, ManyOrLongLinesThatAreNoSetting) {
+  std::string bytes = "1\n1200\n" + std::string(5 << 20, 'n') +
+                      "=1\nline_delay=" + std::string(100000, ' ') + "7" +
+                      std::string(100000, '\t') + "\n";
+  for (int i = 0; i < 200000; ++i) bytes += "x" + std::to_string(i) + "=1\n";
+  Read read = ReadOf(bytes);
+  EXPECT_EQ(read.settings.line_delay_ms, 7);
+  ASSERT_EQ(read.warnings.size(), 21u);
+  EXPECT_EQ(read.warnings[0],
+            "varnel.ini line 3: unknown setting \"" + std::string(40, 'n') + "...\" ignored");
+  EXPECT_EQ(read.warnings[1], "varnel.ini line 5: unknown setting \"x0\" ignored");
+  EXPECT_EQ(read.warnings[20], "varnel.ini: 199981 more lines that are no setting ignored");
+}
+
 TEST(Settings, LoadCreatesTheTwoLineFileWhenMissing) {
   testing::TempDir dir;
   Settings settings = LoadSettings();

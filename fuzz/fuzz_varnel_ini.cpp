@@ -162,7 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char want_port = bytes[bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0];
   fuzz::Require(got.port_character == want_port, "port character differs");
   fuzz::Require(got.line_speed == want.speed, "speed differs");
-  fuzz::Require(warnings == want.warnings, "warnings differ");
+  // At most 20 lines are said, then one line with how many more.
+  int want_warnings = want.warnings > 20 ? 21 : want.warnings;
+  fuzz::Require(warnings == want_warnings, "warnings differ");
   fuzz::Require(got.handshake == expected.handshake &&
                     got.char_delay_ms == expected.char_delay_ms &&
                     got.line_delay_ms == expected.line_delay_ms &&

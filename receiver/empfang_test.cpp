@@ -152,7 +152,9 @@ TEST(Empfang, AStopDuringAFileKeepsWhatArrivedBeside) {
   struct Case {
     int signal;
     int exit_code;
-  } cases[] = {{SIGINT, 255}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+  };
+  constexpr int kHangup = 1;  // SIGHUP's number, which the Windows build gives a closed console
+  const Case cases[] = {{SIGINT, 255}, {SIGTERM, 128 + SIGTERM}, {kHangup, 128 + kHangup}};
   for (const Case& c : cases) {
     TempDir dir;
     WriteFile("P.BAS", "old");

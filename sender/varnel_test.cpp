@@ -396,6 +396,9 @@ TEST(VarnelChecks, NotesOnAProgramBeforeItIsSent) {
       {"check=off", "1\r\n1200\r\ncheck=off\r\n", ""},
       {"a speed the PC-1360 does not take", "1\r\n9600\r\ncheck=off\r\n",
        "varnel.ini: 9600 baud: the PC-1360 takes 300, 600 or 1200\n"},
+      {"a speed the port does not know", "1\r\n-1200\r\ncheck=off\r\n",
+       "varnel.ini: -1200 is no speed the port knows, so it runs at 9600 baud: the PC-1360 "
+       "takes 300, 600 or 1200\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
