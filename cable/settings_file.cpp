@@ -145,7 +145,11 @@ std::string QuotedName(std::string_view name, bool longer) {
     name = name.substr(0, cut);
     longer = true;
   }
-  return "\"" + basic::Shown(name, /*high_bytes_as_they_are=*/true) + (longer ? "...\"" : "\"");
+  // Built by appending: g++ 12 -O3 warns falsely about "literal" + std::string.
+  std::string quoted(1, '"');
+  quoted.append(basic::Shown(name, /*high_bytes_as_they_are=*/true));
+  quoted.append(longer ? "...\"" : "\"");
+  return quoted;
 }
 
 // A text of the file kept without its leading and trailing blanks, up to kKept bytes, as its

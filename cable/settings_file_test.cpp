@@ -141,12 +141,13 @@ TEST(Settings, ManyOrLongLinesThatAreNoSetting) {
   std::string bytes = "1\n1200\n" + std::string(5 << 20, 'n') +
                       "=1\nline_delay=" + std::string(100000, ' ') + "7" +
                       std::string(100000, '\t') + "\n";
-  for (int i = 0; i < 200000; ++i) bytes += "x" + std::to_string(i) + "=1\n";
+  for (int i = 0; i < 200000; ++i) bytes.append("x").append(std::to_string(i)).append("=1\n");
   Read read = ReadOf(bytes);
   EXPECT_EQ(read.settings.line_delay_ms, 7);
   ASSERT_EQ(read.warnings.size(), 21u);
-  EXPECT_EQ(read.warnings[0],
-            "varnel.ini line 3: unknown setting \"" + std::string(40, 'n') + "...\" ignored");
+  EXPECT_EQ(
+      read.warnings[0],
+      std::string("varnel.ini line 3: unknown setting \"").append(40, 'n').append("...\" ignored"));
   EXPECT_EQ(read.warnings[1], "varnel.ini line 5: unknown setting \"x0\" ignored");
   EXPECT_EQ(read.warnings[20], "varnel.ini: 199981 more lines that are no setting ignored");
 }

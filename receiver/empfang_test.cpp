@@ -505,12 +505,13 @@ TEST(Empfang, TargetsAreCheckedBeforeTheFirstWait) {
   std::filesystem::permissions("RO.BAS", std::filesystem::perms::owner_read |
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
-  // The host's own codes: POSIX says ENAMETOOLONG and ENOENT, wine's Windows (as DOS did) "path
-  // not found" for a missing folder.
+  // The host's own codes: a name longer than the host takes is 3 on both; POSIX says ENOENT
+  // for a missing folder, wine's Windows (as DOS did) "path not found".
+  constexpr int kLongName = 3;
 #ifdef _WIN32
-  constexpr int kLongName = 2, kNoFolder = 3;
+  constexpr int kNoFolder = 3;
 #else
-  constexpr int kLongName = 3, kNoFolder = 2;
+  constexpr int kNoFolder = 2;
 #endif
   const Case cases[] = {
       {"RO.BAS", 5},                                // no write bit: refused for root too

@@ -38,21 +38,22 @@ TEST(Kolvar, ReportsTwoLineProgramOnScreenAndInLog) {
 
 // A file's bytes and a name's never reach the terminal as control bytes: the banner, the name
 // line and the first and last line numbers show them as \xHH (a program that starts with a
-// terminal reset resets nothing); the log keeps them as they are.
+// terminal reset resets nothing); the log keeps them as they are. DEL is the control byte that
+// every host's file names take; a name that is no file's may hold any.
 TEST(Kolvar, ControlBytesFromFilesAndNamesAreShownAsEscapes) {
   TempDir dir;
-  const std::string name = "E\x1B[2J.BAS";
+  const std::string name = "E\x7F[2J.BAS";
   WriteFile(name,
             "\x1B"
             "c\x1B[2J PRINT\r\n20\x9B"
             "1 END\r\n");
-  testing::ToolRun run = RunKolvarWith({name, "N\x07.BAS"});
+  testing::ToolRun run = RunKolvarWith({name, "N\x1B[H.BAS"});
   EXPECT_EQ(run.screen.substr(0, run.screen.find("Scanning")),
-            "\fKolvar E\\x1B[2J.BAS N\\x07.BAS \n"
-            "E\\x1B[2J.BAS\n"
+            "\fKolvar E\\x7F[2J.BAS N\\x1B[H.BAS \n"
+            "E\\x7F[2J.BAS\n"
             "First line: \\x1Bc\\x1B[2J\n"
             "Last line: 20\\x9B1\n");
-  EXPECT_NE(run.screen.find("File N\\x07.BAS not found!\n"), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("File N\\x1B[H.BAS not found!\n"), std::string::npos) << run.screen;
   EXPECT_EQ(run.screen.find('\x1B'), std::string::npos);
   EXPECT_EQ(ReadFile("prglist.txt"), "File: " + name +
                                          ", start line: \x1B"
