@@ -209,7 +209,7 @@ class ProgramScanner {
   // threads: 1 to 3, how many a large file's scan with checks uses; 0 lets the processors
   // this process may use decide, once a file is large enough to need more than one.
   ProgramScanner(TextReader& reader, basic::ProgramChecks* checks, MaskKernel kernel, int threads)
-      : reader_(reader), checks_(checks), kernel_(kernel), threads_(threads), ring_(reader) {}
+      : reader_(reader), checks_(checks), kernel_(kernel), threads_(threads), ring_{reader} {}
   ProgramScanner(const ProgramScanner&) = delete;
   ProgramScanner& operator=(const ProgramScanner&) = delete;
 
