@@ -26,10 +26,14 @@ HostFile ReplacingFile::Begin(const std::string& target, SourceSite where) {
 }
 
 void ReplacingFile::KeepRights(HostFile& file, const FileStatus& original, SourceSite where) {
-  if (int error = KeepRightsOf(file, original, real_path_)) {
+  if (int error = TryKeepRights(file, original)) {
     Abandon();
     ThrowIoError(error, where);
   }
+}
+
+int ReplacingFile::TryKeepRights(HostFile& file, const FileStatus& original) {
+  return KeepRightsOf(file, original, real_path_);
 }
 
 int ReplacingFile::TryCommit(const FileStatus* expected) {

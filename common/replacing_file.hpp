@@ -35,6 +35,9 @@ class ReplacingFile {
   // the host refuses any of them: run-time error 5 and nothing is replaced, so that the new
   // file never has wider rights than the old one.
   void KeepRights(HostFile& file, const FileStatus& original, SourceSite where);
+  // Never blocks. KeepRights without stopping the run: 0, or the host's reason, with the
+  // temporary file kept (it must not replace the target then, but may hold bytes).
+  int TryKeepRights(HostFile& file, const FileStatus& original);
   // Syncs the temporary file (closed by now) and gives it the target's name, then syncs the
   // folder. expected: the target as it was looked at, replaced only when the name still leads
   // to that file, unchanged (its content, its rights); nullptr: there was no target, and a

@@ -105,8 +105,11 @@ class Receiver {
     // until then the name stays as it was, and no failure removes what arrived.
     ReplacingFile replacement;
     HostFile temporary = replacement.Begin(target.name, SourceSite::current());
-    if (target.exists) replacement.KeepRights(temporary, target.existing, SourceSite::current());
     replacement.KeepOnFailure();
+    // A host that refuses the old file's rights (another owner's file) keeps the new one from
+    // replacing it, not from holding what arrives.
+    const int rights_error =
+        target.exists ? replacement.TryKeepRights(temporary, target.existing) : 0;
     Counts counts;
     Ending ending = Ending::kEndOfFile;
     std::exception_ptr failure;
@@ -138,6 +141,11 @@ class Receiver {
       console_.WriteLine();
       KeepAside(replacement, target.name, counts.bytes, "the device stopped working");
       return false;
+    }
+    if (rights_error) {
+      KeepAside(replacement, target.name, counts.bytes,
+                "the old file's rights could not be given to the new one");
+      ThrowIoError(rights_error, SourceSite::current());
     }
     if (int error = replacement.TryCommit(target.exists ? &target.existing : nullptr)) {
       KeepAside(replacement, target.name, counts.bytes,

@@ -323,6 +323,33 @@ TEST(SerialBinaries, EmpfangNeverReplacesAReadOnlyFile) {
   ::umask(mask);
 }
 
+// A file of another owner that the user may write but whose owner a new file cannot get: the
+// program is received all the same and kept beside it, and the file stays as it was.
+TEST(SerialBinaries, EmpfangKeepsWhatArrivedWhereTheOldRightsCannotBeGiven) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another owner";
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0777);
+  SerialDevice com1;
+  ::chmod(com1.device_name.c_str(), 0666);  // the unprivileged user's port
+  WriteFile("varnel.ini", "1\r\n9600\r\n");
+  ::chmod("varnel.ini", 0666);
+  WriteFile("OLD.BAS", "old");
+  ASSERT_EQ(::chown("OLD.BAS", 0, 65534), 0);
+  ::chmod("OLD.BAS", 0664);
+  PtyProcess empfang({kEmpfang, "OLD.BAS"}, {"COM1=" + com1.device_name}, true);
+  ASSERT_TRUE(empfang.WaitFor("(y/n/a)?")) << empfang.Output();
+  empfang.Send("y");
+  ASSERT_TRUE(empfang.WaitFor("Press a key to stop.\r\n"));
+  ASSERT_EQ(::write(com1.controller, "10 A\r\x1A", 6), 6);
+  EXPECT_EQ(empfang.Wait(), 5) << empfang.Output();
+  EXPECT_EQ(ReadFile("OLD.BAS"), "old");
+  EXPECT_EQ(ReadFile("OLD.BAS.received"), "10 A\r");
+  EXPECT_NE(empfang.Output().find("OLD.BAS: the old file's rights could not be given to the new "
+                                  "one; the 5 bytes received are in OLD.BAS.received"),
+            std::string::npos)
+      << empfang.Output();
+}
+
 TEST(SerialBinaries, HarlixOverAPseudoTerminal) {
   SerialDevice com1;
   PtyProcess harlix({kHarlix}, {"COM1=" + com1.device_name});
