@@ -150,13 +150,14 @@ class LineNumberTable {
 };
 
 // A line-number text as the notes show it: the first 12 digits, and a mark when there were
-// more (a number that long is no line number the machine takes anyway).
+// more (a number that long is no line number the machine takes anyway). Made only for a note
+// or a jump's reference, never for every line.
 struct ShownNumber {
   static constexpr size_t kDigits = 12;
   char text[kDigits + 3];
   uint8_t length = 0;
 
-  void Set(std::string_view digits) {
+  explicit ShownNumber(std::string_view digits) {
     length = static_cast<uint8_t>(std::min(digits.size(), kDigits));
     std::memcpy(text, digits.data(), length);
     if (digits.size() > kDigits) {
@@ -193,8 +194,8 @@ struct ProgramChecks::State {
   int64_t file_line = 0;
   int64_t order = 0;
   int previous_number = -1;
-  int number = -1;          // of the line now checked; -1 for none, 65280 for any higher
-  ShownNumber number_text;  // as the line writes it
+  int number = -1;               // of the line now checked; -1 for none, 65280 for any higher
+  std::string_view number_text;  // its digits as the line writes them (valid while it is checked)
   bool after_rem = false;
   bool lf_alone = false;
   bool valid_utf8 = true;
@@ -206,7 +207,8 @@ struct ProgramChecks::State {
   NoteList as_codes;  // character notes when its bytes are PC-1360 codes
 
   std::string LinePrefix() const {
-    return number >= 0 ? "line " + std::string(number_text.View()) + ": " : std::string();
+    return number >= 0 ? "line " + std::string(ShownNumber(number_text).View()) + ": "
+                       : std::string();
   }
   template <typename MakeText>
   void Add(NoteList& list, MakeText&& make_text) {
@@ -261,7 +263,7 @@ inline void ProgramChecks::State::CheckNumber(std::string_view line) {
     for (size_t i = 0; i < digits && value <= kHighestLineNumber; ++i)
       value = value * 10 + (line[i] - '0');
   }
-  number_text.Set(line.substr(0, digits));
+  number_text = line.substr(0, digits);
   if (digits == 0) {
     number = -1;
     if (!line.empty())
@@ -280,8 +282,8 @@ inline void ProgramChecks::State::CheckNumber(std::string_view line) {
   const uint64_t bit = uint64_t{1} << (n % 64);
   if (defined_word & bit) {
     AddPlain(general, [&] {
-      return std::string("line " + std::string(number_text.View()) + " again (first at " +
-                         std::to_string(first_line_of[n]) +
+      return std::string("line " + std::string(ShownNumber(number_text).View()) +
+                         " again (first at " + std::to_string(first_line_of[n]) +
                          "): typed, the second replaces the first");
     });
   } else {
@@ -290,7 +292,7 @@ inline void ProgramChecks::State::CheckNumber(std::string_view line) {
     defined.push_back(static_cast<uint16_t>(number));
     if (previous_number > number)
       AddPlain(general, [&] {
-        return std::string("line " + std::string(number_text.View()) + " after line " +
+        return std::string("line " + std::string(ShownNumber(number_text).View()) + " after line " +
                            std::to_string(previous_number) +
                            ": the PC-1360 keeps lines in the order of their numbers");
       });
@@ -388,7 +390,7 @@ void ProgramChecks::State::CheckJump(std::string_view text, size_t at, size_t ju
                               .target = static_cast<uint16_t>(value),
                               .word = static_cast<uint8_t>(jump_index),
                               .from_number = number >= 0,
-                              .from = number_text});
+                              .from = ShownNumber(number_text)});
         first = static_cast<uint32_t>(references.size());
       }
     }

@@ -315,14 +315,14 @@ class ProgramScanner {
   // use one processor only (taskset, a container's quota). Where the threads outnumber the
   // processors, a waiting side sleeps at once instead of looking again for a while.
   int Threads() {
-    if (threads_ > 0 && spinning_decided_) return threads_;
+    if (decided_) return threads_;
     // Asked once: kolvar may scan thousands of large files.
     static const unsigned usable = UsableProcessors();
     if (threads_ <= 0) threads_ = usable >= 3 ? 3 : static_cast<int>(usable);
     const bool spin = usable >= static_cast<unsigned>(threads_);
     jobs_.AllowSpinning(spin);
     keyword_jobs_.AllowSpinning(spin);
-    spinning_decided_ = true;
+    decided_ = true;
     return threads_;
   }
 
@@ -637,7 +637,7 @@ class ProgramScanner {
   // The part of a block's keywords this thread counts, in sixteenths.
   static constexpr size_t kShareSteps = 16;
   size_t keyword_share_ = 0;
-  bool spinning_decided_ = false;
+  bool decided_ = false;  // threads_ and the waits' spinning, once a file needed threads
   // The reader's ring of buffers, given back (and its call into this scanner forgotten) when
   // the scanner goes: only after the jobs below, which may still read the buffers, are gone.
   struct RingGuard {

@@ -20,10 +20,8 @@ CableStart::CableStart(serial::PcHardware& hardware)
   driver.ActivePort = static_cast<uint8_t>(port_index);
   // Said once per run, and used all the same: another machine at the far end may take it. A
   // speed the driver has no code for runs at 9600 baud, which is said as the speed used.
-  static constexpr int kDriverSpeeds[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
   const int speed = settings.line_speed;
-  const int used =
-      kDriverSpeeds[serial::ComDriver::LineParameterByte(settings.line_speed, 8, 1, 2) >> 5];
+  const int used = serial::ComDriver::SpeedUsed(settings.line_speed);
   if (used != speed) {
     SayOnStandardError(std::string(kSettingsName) + ": " + std::to_string(speed) +
                        " is no speed the port knows, so it runs at " + std::to_string(used) +

@@ -202,10 +202,7 @@ class SettingsReader {
   // is no part of the settings). A bad port or value throws run-time error 106, said first.
   bool Feed(std::string_view bytes) {
     for (char c : bytes) {
-      if (static_cast<uint8_t>(c) == kCtrlZ) {
-        ended_ = true;
-        return false;
-      }
+      if (static_cast<uint8_t>(c) == kCtrlZ) return false;
       Take(c);
     }
     return true;
@@ -231,9 +228,7 @@ class SettingsReader {
         EndSettingLine();
         break;
     }
-    if (warnings_ > kWarningsShown)
-      warn_(std::string(kSettingsName) + ": " + std::to_string(warnings_ - kWarningsShown) +
-            " more lines that are no setting ignored");
+    SayWarningsNotShown();
     return settings_;
   }
 
@@ -358,10 +353,15 @@ class SettingsReader {
   // Says why the file stops the run (and how many warnings were not shown), then stops it.
   [[noreturn]] void Fail(int line, const std::string& why) {
     warn_(std::string(kSettingsName) + " line " + std::to_string(line) + ": " + why);
+    SayWarningsNotShown();
+    ThrowRunError(kErrInvalidNumber);
+  }
+
+  // How many lines that are no setting were not said, once the reading ends.
+  void SayWarningsNotShown() {
     if (warnings_ > kWarningsShown)
       warn_(std::string(kSettingsName) + ": " + std::to_string(warnings_ - kWarningsShown) +
             " more lines that are no setting ignored");
-    ThrowRunError(kErrInvalidNumber);
   }
 
   std::function<void(const std::string&)> warn_;
@@ -369,7 +369,6 @@ class SettingsReader {
   Step step_ = Step::kByteOrderMark;
   size_t mark_bytes_ = 0;
   bool after_cr_ = false;
-  bool ended_ = false;
   int line_ = 1;
   int speed_line_ = 2;
   IntegerRun speed_;

@@ -84,33 +84,7 @@ void ComDriver::ComInstall(int p) {
 
 uint8_t ComDriver::LineParameterByte(int16_t speed, int16_t data_bits, int16_t stop_bits,
                                      uint8_t parity_code) {
-  int speed_code;
-  switch (speed) {
-    case 110:
-      speed_code = 0;
-      break;
-    case 150:
-      speed_code = 1;
-      break;
-    case 300:
-      speed_code = 2;
-      break;
-    case 600:
-      speed_code = 3;
-      break;
-    case 1200:
-      speed_code = 4;
-      break;
-    case 2400:
-      speed_code = 5;
-      break;
-    case 4800:
-      speed_code = 6;
-      break;
-    default:  // 9600, and every speed the table does not know
-      speed_code = 7;
-      break;
-  }
+  int speed_code = SpeedCode(speed);
   int parity_bits = parity_code == 0 ? 0b01 : parity_code == 1 ? 0b11 : 0b00;
   int stop_bit = stop_bits == 2 ? 1 : 0;
   int word_bits = data_bits == 7 ? 0b10 : 0b11;

@@ -72,6 +72,9 @@ class ComDriver {
   // The parameter byte for the BIOS: speed code, parity, stop bit and word length.
   static uint8_t LineParameterByte(int16_t speed, int16_t data_bits, int16_t stop_bits,
                                    uint8_t parity_code);
+  // The speed the port runs at for a speed asked for: itself where the BIOS has a code for
+  // it, 9600 for every other.
+  static int16_t SpeedUsed(int16_t speed) { return kSpeedOfCode[SpeedCode(speed)]; }
 
   const ComPortState& PortState(int port_index) const { return ports_[port_index]; }
   // Bytes the handler dropped at a full ring since the port was installed (never reset, so
@@ -80,6 +83,13 @@ class ComDriver {
   const ComLineParams& LineParams(int port_index) const { return params_[port_index]; }
 
  private:
+  // The BIOS speed codes 0 to 7 and their speeds; any other speed gets code 7 (9600).
+  static constexpr int16_t kSpeedOfCode[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
+  static int SpeedCode(int16_t speed) {
+    for (int code = 0; code < 7; ++code)
+      if (kSpeedOfCode[code] == speed) return code;
+    return 7;  // 9600, and every speed the table does not know
+  }
   void ComInstall(int port_index);
   void ComSetLine(int port_index, int16_t speed, int16_t data_bits, int16_t stop_bits,
                   uint8_t parity_code);
