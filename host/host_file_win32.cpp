@@ -1,8 +1,6 @@
-#include <cctype>
-#include <cwctype>
-
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"
+#include "host/device_names.hpp"
 #include "host/host_errors.hpp"
 #include "host/host_file.hpp"
 #include "host/win32_support.hpp"
@@ -24,19 +22,6 @@ namespace {
 
 HANDLE Native(intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
-}
-
-// A name whose last part is a DOS device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9), with any
-// extension: Windows would open the device, never a file of that name.
-bool IsDeviceName(const std::string& name) {
-  size_t start = name.find_last_of("/\\:");
-  std::string base = name.substr(start == std::string::npos ? 0 : start + 1);
-  base = base.substr(0, base.find('.'));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
-         base[3] >= '1' && base[3] <= '9';
 }
 
 // 1970-01-01 in the 100-nanosecond units of a FILETIME, which count from 1601.
@@ -79,7 +64,7 @@ void HostFile::CloseQuietly(intptr_t handle) {
 int HostFile::TryOpen(const std::string& name, FileAccess access) {
   if (name.empty()) return ERROR_FILE_NOT_FOUND;
   // Never write to a port or the console by a file name.
-  if (IsDeviceName(name)) return ERROR_ACCESS_DENIED;
+  if (IsWindowsDeviceName(name)) return ERROR_ACCESS_DENIED;
   DWORD rights = access == FileAccess::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   bool create = access == FileAccess::kCreate || access == FileAccess::kCreateChecked;
   DWORD disposition = create ? CREATE_ALWAYS : OPEN_EXISTING;
@@ -206,7 +191,7 @@ bool IsNotFound(int host_error) {
 }
 
 bool StatusOf(const std::string& name, FileStatus* status) {
-  if (name.empty() || IsDeviceName(name)) return false;
+  if (name.empty() || IsWindowsDeviceName(name)) return false;
   // No access rights asked: this only looks, whatever the file's sharing allows.
   HANDLE handle = CreateFileW(win32::Wide(name).c_str(), 0,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "host/device_names.hpp"
 #include "host/replace_calls.hpp"
 #include "host/win32_support.hpp"
 
@@ -11,9 +12,10 @@ int LastError() {
   return static_cast<int>(GetLastError());
 }
 
+// The folder part of a path, with its separator: "Z:" for "Z:OUT.BAS", which lies in the
+// current folder of drive Z:, not in the current folder.
 std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return path.substr(0, LastNamePartStart(path));
 }
 
 }  // namespace
@@ -78,6 +80,13 @@ int Flush(const std::wstring& name) {
 int SyncAndReplace(const std::string& temporary_name, const std::string& target_name) {
   std::wstring temporary = win32::Wide(temporary_name), target = win32::Wide(target_name);
   if (int error = Flush(temporary)) return error;
+  // A target that another program holds without delete sharing cannot be replaced: said
+  // before ReplaceFileW is tried, which leaves an empty backup file behind under wine.
+  HANDLE deletable =
+      CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (deletable == INVALID_HANDLE_VALUE) return LastError();
+  CloseHandle(deletable);
   DWORD attributes = GetFileAttributesW(target.c_str());
   if (!ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                     nullptr, nullptr))
@@ -113,6 +122,8 @@ int ChangedFileError() {
 }
 
 int CheckCanCreate(const std::string& target) {
+  // A device would take the bytes (a printer, the console) or lose them (NUL).
+  if (IsWindowsDeviceName(target)) return ERROR_ACCESS_DENIED;
   std::string path;
   if (int error = RealPathOf(target, &path)) return error;
   // The folder takes a new file: one of the temporary file's own names...

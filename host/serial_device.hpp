@@ -66,9 +66,10 @@ class SerialDevice {
   // Never blocks. Takes what has arrived: the count (0 for nothing), or minus the host's
   // error (also for a device that hung up).
   long Read(uint8_t* bytes, size_t size);
-  // Never blocks, changes nothing. What the driver counted since the device was opened;
-  // false where it keeps no counts (counts is then left as it was).
-  bool ReadCounts(DeviceCounts* counts);
+  // Never blocks, changes nothing. What the driver counted since the device was opened: 0,
+  // kNoCounts where it keeps no counts, or the host's error (counts is then left as it was).
+  int ReadCounts(DeviceCounts* counts);
+  static constexpr int kNoCounts = -1;
 
   enum class Wake { kTimeOver, kReady, kHungUp };
   // Blocks at most longest: until input arrives (or room to send, when asked for), the

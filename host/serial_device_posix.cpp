@@ -169,10 +169,13 @@ long SerialDevice::Read(uint8_t* bytes, size_t size) {
   return errno == EAGAIN || errno == EINTR ? 0 : -errno;
 }
 
-bool SerialDevice::ReadCounts(DeviceCounts* counts) {
+int SerialDevice::ReadCounts(DeviceCounts* counts) {
 #ifdef PC_HAVE_ICOUNT
   serial_icounter_struct icount{};
-  if (::ioctl(state_->fd, TIOCGICOUNT, &icount) != 0) return false;
+  if (::ioctl(state_->fd, TIOCGICOUNT, &icount) != 0) {
+    // A device whose driver keeps no counts (a pseudo-terminal, many USB adapters) says so.
+    return errno == ENOTTY || errno == EINVAL ? kNoCounts : errno;
+  }
   *counts = {icount.overrun + icount.buf_overrun,
              icount.parity,
              icount.frame,
@@ -181,10 +184,10 @@ bool SerialDevice::ReadCounts(DeviceCounts* counts) {
              icount.dsr,
              icount.rng,
              icount.dcd};
-  return true;
+  return 0;
 #else
   (void)counts;
-  return false;
+  return kNoCounts;
 #endif
 }
 

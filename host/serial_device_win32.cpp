@@ -143,10 +143,10 @@ long SerialDevice::Read(uint8_t* bytes, size_t size) {
   return static_cast<long>(got);
 }
 
-bool SerialDevice::ReadCounts(DeviceCounts* counts) {
-  if (QueuedOutput() < 0) return false;
+int SerialDevice::ReadCounts(DeviceCounts* counts) {
+  if (long queued = QueuedOutput(); queued < 0) return static_cast<int>(-queued);
   *counts = state_->counts;  // modem line changes are not counted on Windows
-  return true;
+  return 0;
 }
 
 SerialDevice::Wake SerialDevice::Wait(bool, std::chrono::microseconds longest) {

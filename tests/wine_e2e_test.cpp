@@ -92,8 +92,9 @@ Child Start(const std::vector<std::string>& argv, const fs::path& dir, int in_fd
 
 // Gathers the child's output until it ends or the time limit has passed; a child still
 // running then is killed with its process group, and the result says so.
-Captured Finish(Child child, std::chrono::seconds limit) {
+Captured Finish(Child child, std::chrono::seconds limit, std::string shown_so_far = {}) {
   Captured result;
+  result.output = std::move(shown_so_far);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -118,6 +119,23 @@ Captured Finish(Child child, std::chrono::seconds limit) {
 }
 
 constexpr std::chrono::seconds kWineRunLimit{60};
+
+// Reads the child's output into *shown until it holds text; false when the child ended or
+// the time limit passed first.
+bool WaitForOutput(const Child& child, std::string* shown, std::string_view text) {
+  const auto deadline = std::chrono::steady_clock::now() + kWineRunLimit;
+  while (shown->find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{child.output, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buffer[4096];
+    ssize_t got = ::read(child.output, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    shown->append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
 
 // Runs argv in dir with standard input from a file of keys and standard output (and error)
 // through a pipe, as a script would, within the time limit.
@@ -331,6 +349,46 @@ TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
     EXPECT_NE(ended.output.find("stopped working"), std::string::npos) << ended.output;
   }
   fs::remove(link);
+}
+
+// A port that vanishes while a program arrives (wine's ReadFile then reads nothing, and only
+// the look at the line's errors fails): empfang says that the device stopped working, keeps
+// the old file and what arrived beside it, never waits for the next name, and exits with 1.
+TEST(Wine, EmpfangNoticesAPortThatVanishesMidFile) {
+  std::string build = WindowsBuild();
+  if (build.empty()) GTEST_SKIP() << "PC_WINDOWS_BUILD names no Windows build";
+  TempDir dir;
+  PtyPair com1;
+  fs::path link = fs::path(build) / "wine-com1";
+  fs::remove(link);
+  fs::create_symlink(com1.device_name, link);
+  WriteFile("varnel.ini", "1\r\n9600\r\nreceive_idle=3\r\n");
+  WriteFile("OLD.BAS", "old");
+  WriteFile(".keys", "y");
+  int keys = ::open(".keys", O_RDONLY | O_CLOEXEC);
+  Child empfang =
+      Start({build + "/wine_run.sh", build + "/receiver/empfang.exe", "OLD.BAS", "LATER.BAS"},
+            dir.Path(), keys, WineEnvironment(build));
+  ::close(keys);
+  std::string shown;
+  ASSERT_TRUE(WaitForOutput(empfang, &shown, "Press a key to stop.")) << shown;
+  const std::string part = "10 PRINT \"A\"\r20 PRINT \"B\"\r";
+  ASSERT_EQ(::write(com1.controller, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  ASSERT_TRUE(WaitForOutput(empfang, &shown, "Receiving file OLD.BAS")) << shown;
+  ::close(com1.controller);  // the adapter is pulled out
+  com1.controller = -1;
+  Captured ended = Finish(empfang, kWineRunLimit, shown);
+  fs::remove(link);
+  EXPECT_FALSE(ended.timed_out) << Showed(ended);
+  EXPECT_EQ(ended.exit_code, 1) << Showed(ended);
+  EXPECT_NE(ended.output.find("stopped working"), std::string::npos) << ended.output;
+  EXPECT_EQ(ended.output.find("fertig."), std::string::npos) << ended.output;
+  EXPECT_EQ(ReadFile("OLD.BAS"), "old");
+  // What arrived before the port went (the host drops what the device had not read yet).
+  std::string kept = ReadFile("OLD.BAS.received");
+  EXPECT_FALSE(kept.empty());
+  EXPECT_EQ(kept, part.substr(0, kept.size()));
+  EXPECT_FALSE(Exists("LATER.BAS"));
 }
 
 // The port links of a wine prefix, each with where it leads.

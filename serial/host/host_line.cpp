@@ -116,7 +116,7 @@ bool HostLine::Attach() {
   if (!device_.HasModemLines())
     SayOnStandardError(port_name_ + ": " + ShownText(device_path_) +
                        " has no modem lines; CTS and DCD are taken as on");
-  s.counters = device_.ReadCounts(&s.counts);
+  s.counters = device_.ReadCounts(&s.counts) == 0;
   s.counts_at_attach = s.counts;
   return true;
 }
@@ -134,7 +134,11 @@ void HostLine::DrainBounded() {
     if (s.holding) HandOverHeldByte();
     if (s.failed) return;
     long queued = device_.QueuedOutput();
-    if (queued < 0) queued = 0;
+    if (queued < 0) {
+      NoteFailure(static_cast<int>(-queued));
+      if (s.failed) return;
+      queued = 0;
+    }
     if (queued == 0 && !s.holding) return;
     if (queued != last_queued) {
       last_queued = queued;
@@ -259,7 +263,12 @@ LineEvents HostLine::TakeEvents() {
   s.last_counter_check = now;
   DeviceCounts counts;
   ++s.calls;
-  if (!device_.ReadCounts(&counts)) return {};
+  // A failed look is the device's failure (on Windows a port that went away may still read
+  // 0 bytes without an error, and only this look fails).
+  if (int error = device_.ReadCounts(&counts)) {
+    NoteFailure(error);
+    return {};
+  }
   LineEvents events{.overrun = counts.overrun != s.counts.overrun,
                     .parity = counts.parity != s.counts.parity,
                     .framing = counts.framing != s.counts.framing,
@@ -278,7 +287,7 @@ LineDamage HostLine::Damage() {
   DeviceCounts now = s.counts;
   if (!s.failed) {
     ++s.calls;
-    device_.ReadCounts(&now);
+    if (int error = device_.ReadCounts(&now)) NoteFailure(error);
   }
   return {.framing = now.framing - s.counts_at_attach.framing,
           .parity = now.parity - s.counts_at_attach.parity,

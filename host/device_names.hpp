@@ -1,0 +1,17 @@
+#pragma once
+// The names that Windows opens as a device, never as a file of that name. A pure test of the
+// text, the same on every host (only the Windows calls use it), so that it is tested
+// everywhere.
+#include <string_view>
+
+namespace pc {
+
+// Whether Windows would take this name for a device: a reserved name (CON, PRN, AUX, NUL,
+// COM1-COM9, LPT1-LPT9, COM and LPT with a superscript 1, 2 or 3, CONIN$, CONOUT$) as the
+// name's last part, in any case, whatever folder stands before it, with a trailing ":", an
+// extension, trailing dots or blanks; and every name in the device namespaces ("\\.\",
+// "\\?\GLOBALROOT"). Newer Windows versions open "CON.txt" as a file: it is refused all the
+// same, which costs nothing and keeps the programs the same on every version.
+bool IsWindowsDeviceName(std::string_view name);
+
+}  // namespace pc
