@@ -1,5 +1,6 @@
 #include "common/file_args.hpp"
 
+#include "common/messages.hpp"
 #include "common/shown_text.hpp"
 #include "host/host_file.hpp"
 
@@ -35,14 +36,34 @@ void ReportNotFound(Console& console, const FileToolTexts& texts, const std::str
   console.WriteLine(Text() << "File " << ShownText(name) << texts.not_found_tail);
 }
 
+namespace {
+
+// Why a plain file that is there failed the probe, on standard error beside the screen's "not
+// found": another program holds it, it is read-only, or its rights refuse the access.
+void SayWhyNotOpened(const std::string& name, int host_error) {
+  FileStatus status;
+  if (host_error == 0 || !StatusOf(name, &status) || !status.regular) return;
+  if (IsInUse(host_error)) {
+    SayOnStandardError(ShownText(name) + " is in use by another program");
+  } else if (status.read_only) {
+    SayOnStandardError(ShownText(name) + " is read-only");
+  } else if (IsPermissionDenied(host_error)) {
+    SayOnStandardError(ShownText(name) + ": permission denied");
+  }
+}
+
+}  // namespace
+
 void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,
                  const PerFile& per_file) {
   for (const std::string& name : names) {
     HostFile file;
-    if (OpenInputFile(name, file)) {
+    int error = name.empty() ? 0 : file.TryOpen(name, FileAccess::kReadWrite);
+    if (!name.empty() && error == 0 && file.IsRegular()) {
       per_file(name, file);
     } else {
       ReportNotFound(tool.console, texts, name);
+      SayWhyNotOpened(name, error);
     }
   }
 }

@@ -111,6 +111,11 @@ size_t LastNamePartStart(std::string_view path);
 
 // Whether a host error from TryOpen means that nothing of that name exists.
 bool IsNotFound(int host_error);
+// Whether a host error from TryOpen means that another program holds the file and shares it
+// too little (a sharing or lock violation on Windows, a busy file on POSIX).
+bool IsInUse(int host_error);
+// Whether a host error from TryOpen means that the rights refuse the access.
+bool IsPermissionDenied(int host_error);
 
 // What the name leads to now (symbolic links followed), or false when it cannot be looked at.
 bool StatusOf(const std::string& name, FileStatus* status);

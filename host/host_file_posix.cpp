@@ -186,6 +186,14 @@ bool IsNotFound(int host_error) {
   return host_error == ENOENT;
 }
 
+bool IsInUse(int host_error) {
+  return host_error == EBUSY || host_error == ETXTBSY;
+}
+
+bool IsPermissionDenied(int host_error) {
+  return host_error == EACCES || host_error == EPERM;
+}
+
 bool StatusOf(const std::string& name, FileStatus* status) {
   struct stat info {};
   if (name.empty() || ::stat(name.c_str(), &info) != 0) return false;

@@ -190,6 +190,14 @@ bool IsNotFound(int host_error) {
   return host_error == ERROR_FILE_NOT_FOUND;
 }
 
+bool IsInUse(int host_error) {
+  return host_error == ERROR_SHARING_VIOLATION || host_error == ERROR_LOCK_VIOLATION;
+}
+
+bool IsPermissionDenied(int host_error) {
+  return host_error == ERROR_ACCESS_DENIED;
+}
+
 bool StatusOf(const std::string& name, FileStatus* status) {
   if (name.empty() || IsWindowsDeviceName(name)) return false;
   // No access rights asked: this only looks, whatever the file's sharing allows.

@@ -56,12 +56,41 @@ TEST(HostFileWin32, FileTimesAreNanosecondsSince1970) {
 
 TEST(HostFileWin32, DeviceNamesAreNeverOpenedAsFiles) {
   TempDir dir;
-  for (const char* name : {"CON", "nul", "COM1", "com1.txt", "LPT9.BAS", "sub\\AUX.x", "PRN "}) {
+  // COM1 with a colon would open the real port (DTR and RTS raised) before "not found".
+  for (const char* name : {"CON", "nul", "COM1", "com1.txt", "LPT9.BAS", "sub\\AUX.x", "PRN ",
+                           "COM1:", "AUX:", "COM1:.bas", "CONOUT$", "\\\\.\\COM1"}) {
     EXPECT_FALSE(FileExists(name)) << name;
     HostFile file;
     EXPECT_EQ(file.TryOpen(name, FileAccess::kCreate), ERROR_ACCESS_DENIED) << name;
   }
   EXPECT_FALSE(std::filesystem::exists("com1.txt"));
+}
+
+// A file that a viewer holds open for reading only, or that is read-only, fails the probe
+// (which opens for reading and writing) and is "not found" as always; standard error says why.
+// Wine run by root opens a read-only file for writing all the same: that case is left out then.
+TEST(HostFileWin32, AFileHeldOrReadOnlySaysWhyBesideNotFound) {
+  TempDir dir;
+  WriteFile("U.BAS", "10 A\n");
+  WriteFile("R.BAS", "10 A\n");
+  ASSERT_TRUE(SetFileAttributesW(L"R.BAS", FILE_ATTRIBUTE_READONLY));
+  HANDLE held =
+      CreateFileW(L"U.BAS", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  HostFile probe;
+  const bool read_only_refused = probe.TryOpen("R.BAS", FileAccess::kReadWrite) != 0;
+  probe = HostFile();
+  ::testing::internal::CaptureStderr();
+  testing::ToolRun run = testing::RunInProcess(brisko::RunBrisko, {"U.BAS", "R.BAS"});
+  std::string said = ::testing::internal::GetCapturedStderr();
+  CloseHandle(held);
+  SetFileAttributesW(L"R.BAS", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_NE(run.screen.find("File U.BAS was not found!"), std::string::npos) << run.screen;
+  EXPECT_NE(said.find("U.BAS is in use by another program"), std::string::npos) << said;
+  if (read_only_refused) {
+    EXPECT_NE(run.screen.find("File R.BAS was not found!"), std::string::npos) << run.screen;
+    EXPECT_NE(said.find("R.BAS is read-only"), std::string::npos) << said;
+  }
 }
 
 TEST(HostFileWin32, ErrorCodesMapOntoRunTimeErrors) {

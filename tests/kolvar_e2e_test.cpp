@@ -60,6 +60,30 @@ TEST(KolvarBinary, ANameWithBlanksIsOneArgument) {
             "File: My Prog.bas, start line: 10, end line: 10, size: 7\r\n");
 }
 
+// A file that is there but fails the probe is "not found" on the screen, as always; standard
+// error says why. Run as another user than root, for whom the rights apply.
+TEST(KolvarBinary, AFileThatIsThereButRefusedSaysWhyBesideNotFound) {
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0777);
+  WriteFile("RO.BAS", "10 END\r\n");
+  ::chmod("RO.BAS", 0444);
+  WriteFile("THEIRS.BAS", "10 END\r\n");
+  ::chmod("THEIRS.BAS", 0600);
+  bool root = ::geteuid() == 0;  // only root can make a file that is another user's
+  std::string output;
+  EXPECT_EQ(RunInPty({kKolvar, "RO.BAS", "THEIRS.BAS", "MISSING.BAS"}, "", &output, {},
+                     /*as_unprivileged=*/true),
+            0);
+  EXPECT_NE(output.find("File RO.BAS not found!\r\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("RO.BAS is read-only\r\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("MISSING.BAS is"), std::string::npos) << output;
+  EXPECT_EQ(output.find("MISSING.BAS:"), std::string::npos) << output;
+  if (root) {
+    EXPECT_NE(output.find("File THEIRS.BAS not found!\r\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("THEIRS.BAS: permission denied\r\n"), std::string::npos) << output;
+  }
+}
+
 TEST(KolvarBinary, RunsAtTheSameTimeKeepEachOthersLogLines) {
   TempDir dir;
   WriteFile("A.BAS", "10 END\r\n");
