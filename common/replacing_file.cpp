@@ -84,7 +84,7 @@ std::string ReplacingFile::KeepAside(std::string_view suffix) {
   if (StatusOf(FolderPart(target_), &named) && StatusOf(FolderPart(kept), &real) &&
       named.SameFile(real))
     kept = target_.substr(0, LastNamePartStart(target_)) + kept.substr(LastNamePartStart(kept));
-  return kept;
+  return ShownPathOf(kept);
 }
 
 void ReplacingFile::Commit(const FileStatus* expected, SourceSite where) {

@@ -58,8 +58,8 @@ class ReplacingFile {
   // added (NAME.received, then NAME.received.1, ...), never over an existing file. Returns the
   // name that holds the bytes now: that one, or, where no such name can be made (too long, a
   // folder that takes no new name), the temporary file's own, which then stays where it is;
-  // in the folder as the target's name gives it, where the file lies there. Empty only when
-  // there is no temporary file.
+  // in the folder as the target's name gives it, where the file lies there, and as the user
+  // writes a path (ShownPathOf). Empty only when there is no temporary file.
   std::string KeepAside(std::string_view suffix);
   // Never blocks. Removes the temporary file (one that KeepOnFailure keeps stays); the target
   // stays as it is.

@@ -1,6 +1,6 @@
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"
-#include "host/device_names.hpp"
+#include "host/windows_names.hpp"
 #include "host/host_errors.hpp"
 #include "host/host_file.hpp"
 #include "host/win32_support.hpp"

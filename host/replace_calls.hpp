@@ -40,6 +40,10 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to);
 // Whether a host error of the calls above means that the name was taken by another file.
 bool IsNameTaken(int host_error);
 
+// The path as the user writes it, for a message: on Windows without the prefix that the
+// host's calls put before a full path (RealPathOf's result may have it); as it is elsewhere.
+std::string ShownPathOf(const std::string& path);
+
 // Removes the file of that name; a failure is not reported (nothing is left to do).
 void RemoveQuietly(const std::string& name);
 

@@ -148,6 +148,10 @@ bool IsNameTaken(int host_error) {
   return host_error == EEXIST;
 }
 
+std::string ShownPathOf(const std::string& path) {
+  return path;
+}
+
 void RemoveQuietly(const std::string& name) {
   ::unlink(name.c_str());
 }

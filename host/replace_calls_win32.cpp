@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "host/device_names.hpp"
 #include "host/replace_calls.hpp"
 #include "host/win32_support.hpp"
+#include "host/windows_names.hpp"
 
 namespace pc {
 namespace {
@@ -111,6 +111,10 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to) {
 
 bool IsNameTaken(int host_error) {
   return host_error == ERROR_ALREADY_EXISTS || host_error == ERROR_FILE_EXISTS;
+}
+
+std::string ShownPathOf(const std::string& path) {
+  return WithoutLongPathPrefix(path);
 }
 
 void RemoveQuietly(const std::string& name) {

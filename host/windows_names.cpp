@@ -1,4 +1,4 @@
-#include "host/device_names.hpp"
+#include "host/windows_names.hpp"
 
 #include <cctype>
 
@@ -46,6 +46,15 @@ bool IsWindowsDeviceName(std::string_view name) {
     if (SameLetters(base, device)) return true;
   return (StartsWithLetters(base, "COM") || StartsWithLetters(base, "LPT")) &&
          IsDeviceNumber(base.substr(3));
+}
+
+std::string WithoutLongPathPrefix(std::string_view path) {
+  constexpr std::string_view kUnc = "\\\\?\\UNC\\", kLocal = "\\\\?\\";
+  if (StartsWithLetters(path, kUnc)) return "\\\\" + std::string(path.substr(kUnc.size()));
+  // "\\?\" and a drive letter with its colon.
+  if (path.starts_with(kLocal) && path.size() > kLocal.size() + 1 && path[kLocal.size() + 1] == ':')
+    return std::string(path.substr(kLocal.size()));
+  return std::string(path);
 }
 
 }  // namespace pc

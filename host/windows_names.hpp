@@ -1,7 +1,8 @@
 #pragma once
-// The names that Windows opens as a device, never as a file of that name. A pure test of the
-// text, the same on every host (only the Windows calls use it), so that it is tested
-// everywhere.
+// Names as Windows reads them: the ones it opens as a device, never as a file of that name, and
+// the prefix its calls put before a full path. Pure text, the same on every host (only the
+// Windows calls use it), so that it is tested everywhere.
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -13,5 +14,9 @@ namespace pc {
 // "\\?\GLOBALROOT"). Newer Windows versions open "CON.txt" as a file: it is refused all the
 // same, which costs nothing and keeps the programs the same on every version.
 bool IsWindowsDeviceName(std::string_view name);
+
+// The path as a Windows user writes it: "\\?\C:\t\P.BAS" as "C:\t\P.BAS" and "\\?\UNC\server\share"
+// as "\\server\share", the forms that GetFinalPathNameByHandle gives; any other path as it is.
+std::string WithoutLongPathPrefix(std::string_view path);
 
 }  // namespace pc
