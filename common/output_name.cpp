@@ -6,7 +6,9 @@
 
 namespace pc {
 
-std::string MakeOutputName(const std::string& input_name, std::string_view extension) {
+std::string MakeOutputName(const std::string& name, std::string_view extension) {
+  // From the name as the host opens it: on Windows "unix.txt." is unix.txt.
+  const std::string input_name = NameAsOpened(name);
   size_t dot = input_name.rfind('.');
   if (dot != std::string::npos && dot < LastNamePartStart(input_name)) dot = std::string::npos;
   std::string output = dot == std::string::npos ? input_name + "." : input_name.substr(0, dot + 1);

@@ -10,7 +10,8 @@ namespace pc {
 
 // The name up to and including the last "." of its last part (a folder's name never counts,
 // so the output stays beside the input), then the extension. A last part without any "."
-// gets "." and the extension appended.
+// gets "." and the extension appended. The name is taken as the host opens it (NameAsOpened):
+// on Windows "unix.txt." gives unix.BAS, and "lfonly.bas." the input itself.
 std::string MakeOutputName(const std::string& input_name, std::string_view extension);
 
 struct OverwriteUse {

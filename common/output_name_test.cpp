@@ -34,6 +34,10 @@ TEST(MakeOutputName, ReplacesWhatFollowsTheLastDotOfTheLastPart) {
       {"C:\\pt\\my.dir\\prog", "BAS", "C:\\pt\\my.BAS", "C:\\pt\\my.dir\\prog.BAS"},
       {"C:prog", "BAS", "C:prog.BAS", "C:prog.BAS"},
       {"a.b/c.d/PROG.TXT", "BAS", "a.b/c.d/PROG.BAS", "a.b/c.d/PROG.BAS"},
+      // Windows drops a last part's trailing dots and blanks when it opens the name
+      {"unix.txt.", "BAS", "unix.txt.BAS", "unix.BAS"},
+      {"lfonly.bas.", "BAS", "lfonly.bas.BAS", "lfonly.BAS"},
+      {"P.TXT . ", "BAS", "P.TXT .BAS", "P.BAS"},
   };
 #ifdef _WIN32
   constexpr bool kWindows = true;

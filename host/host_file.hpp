@@ -109,6 +109,10 @@ class HostFile {
 // "/" or a drive's ":" on Windows), 0 when there is none.
 size_t LastNamePartStart(std::string_view path);
 
+// The name as the host opens it: on Windows without the trailing dots and blanks of its last
+// part, which Windows drops; as it is elsewhere.
+std::string NameAsOpened(const std::string& name);
+
 // Whether a host error from TryOpen means that nothing of that name exists.
 bool IsNotFound(int host_error);
 // Whether a host error from TryOpen means that another program holds the file and shares it

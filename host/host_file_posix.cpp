@@ -182,6 +182,10 @@ size_t LastNamePartStart(std::string_view path) {
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+std::string NameAsOpened(const std::string& name) {
+  return name;
+}
+
 bool IsNotFound(int host_error) {
   return host_error == ENOENT;
 }

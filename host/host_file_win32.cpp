@@ -1,9 +1,9 @@
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"
-#include "host/windows_names.hpp"
 #include "host/host_errors.hpp"
 #include "host/host_file.hpp"
 #include "host/win32_support.hpp"
+#include "host/windows_names.hpp"
 
 namespace pc {
 
@@ -184,6 +184,10 @@ FileStatus HostFile::Status(SourceSite where) const {
 size_t LastNamePartStart(std::string_view path) {
   size_t separator = path.find_last_of("\\/:");
   return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+std::string NameAsOpened(const std::string& name) {
+  return WithoutTrailingDotsAndBlanks(name);
 }
 
 bool IsNotFound(int host_error) {

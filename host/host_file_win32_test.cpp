@@ -93,6 +93,22 @@ TEST(HostFileWin32, AFileHeldOrReadOnlySaysWhyBesideNotFound) {
   }
 }
 
+// Windows drops a name's trailing dots and blanks: "unix.txt." is unix.txt, converted to
+// unix.BAS, and "lfonly.bas." is lfonly.bas, converted in place after the question.
+TEST(HostFileWin32, TrailingDotsAreDroppedAsWindowsDoes) {
+  TempDir dir;
+  WriteFile("unix.txt", "10 A\n");
+  WriteFile("lfonly.bas", "10 B\n");
+  testing::ToolRun run =
+      testing::RunInProcess(brisko::RunBrisko, {"unix.txt.", "lfonly.bas."}, "y");
+  EXPECT_EQ(run.exit_code, 0) << run.screen;
+  EXPECT_NE(run.screen.find("Generating unix.BAS."), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("Overwriting lfonly.BAS."), std::string::npos) << run.screen;
+  EXPECT_EQ(ReadFile("unix.BAS"), "10 A\r\n");
+  EXPECT_EQ(ReadFile("lfonly.bas"), "10 B\r\n");
+  EXPECT_EQ(testing::EntriesIn(dir.Path()), 3u);  // unix.txt, unix.BAS, lfonly.bas
+}
+
 TEST(HostFileWin32, ErrorCodesMapOntoRunTimeErrors) {
   struct Case {
     int host_error;

@@ -57,4 +57,13 @@ std::string WithoutLongPathPrefix(std::string_view path) {
   return std::string(path);
 }
 
+std::string WithoutTrailingDotsAndBlanks(std::string_view name) {
+  size_t part = name.find_last_of("\\/");
+  part = part == std::string_view::npos ? 0 : part + 1;
+  if (part == 0 && name.size() >= 2 && name[1] == ':') part = 2;  // after a drive's "C:"
+  size_t end = name.find_last_not_of(". ");
+  if (end == std::string_view::npos || end < part) return std::string(name);
+  return std::string(name.substr(0, end + 1));
+}
+
 }  // namespace pc

@@ -19,4 +19,8 @@ bool IsWindowsDeviceName(std::string_view name);
 // as "\\server\share", the forms that GetFinalPathNameByHandle gives; any other path as it is.
 std::string WithoutLongPathPrefix(std::string_view path);
 
+// The name as Windows opens it: the trailing dots and blanks of its last part dropped
+// ("unix.txt." is unix.txt), unless nothing would be left of that part ("..").
+std::string WithoutTrailingDotsAndBlanks(std::string_view name);
+
 }  // namespace pc

@@ -61,5 +61,19 @@ TEST(WithoutLongPathPrefix, DropsOnlyThePrefixOfAFullPath) {
   for (const Case& c : cases) EXPECT_EQ(WithoutLongPathPrefix(c.path), c.shown) << c.path;
 }
 
+TEST(WithoutTrailingDotsAndBlanks, DropsThemFromTheLastPartOnly) {
+  struct Case {
+    const char* name;
+    const char* opened;
+  } cases[] = {
+      {"unix.txt.", "unix.txt"}, {"lfonly.bas.", "lfonly.bas"},
+      {"P.BAS . .", "P.BAS"},    {"sub.\\P.BAS", "sub.\\P.BAS"},
+      {"sub\\P.", "sub\\P"},     {"..", ".."},
+      {"sub\\..", "sub\\.."},    {"C:..", "C:.."},
+      {"PROG", "PROG"},          {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutTrailingDotsAndBlanks(c.name), c.opened) << c.name;
+}
+
 }  // namespace
 }  // namespace pc
