@@ -4,9 +4,12 @@
 #include <timeapi.h>
 
 #include "base/stop_signals.hpp"
+#include "host/host_file.hpp"
 #include "host/host_process.hpp"
 #include "host/win32_support.hpp"
+#include "host/windows_command_line.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pc {
@@ -18,6 +21,35 @@ UINT input_code_page = 0, output_code_page = 0;
 void RestoreCodePages() {
   if (input_code_page) SetConsoleCP(input_code_page);
   if (output_code_page) SetConsoleOutputCP(output_code_page);
+}
+
+// The files a pattern's last part matches in the pattern's folder, each with that folder
+// before it, sorted without regard to case: no folders, no hidden or system files. Empty for
+// none (or a folder that cannot be read).
+std::vector<std::string> MatchingFiles(const std::string& pattern) {
+  std::vector<std::string> names;
+  size_t part = LastNamePartStart(pattern);
+  std::string folder = pattern.substr(0, part), last_part = pattern.substr(part);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(win32::Wide(pattern).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  constexpr DWORD kLeftOut =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  do {
+    std::string name = win32::Utf8(found.cFileName);
+    // The host also matches a file's short 8.3 name: only the name itself counts here.
+    if (!(found.dwFileAttributes & kLeftOut) && MatchesWildcards(last_part, name))
+      names.push_back(folder + name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    std::wstring wide_a = win32::Wide(a), wide_b = win32::Wide(b);
+    int order = CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()),
+                                     wide_b.c_str(), static_cast<int>(wide_b.size()), TRUE);
+    return order == CSTR_LESS_THAN || (order == CSTR_EQUAL && a < b);
+  });
+  return names;
 }
 
 }  // namespace
@@ -52,7 +84,22 @@ std::vector<std::string> HostArguments(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i]);
     return arguments;
   }
-  for (int i = 0; i < count; ++i) arguments.push_back(win32::Utf8(wide[i]));
+  // cmd expands no wildcards: an unquoted word with * or ? becomes the files it matches, as a
+  // Unix shell would make it; one that matches nothing stays as it is. Where the quotes cannot
+  // be told word by word, nothing is expanded.
+  std::vector<bool> quoted = QuotedWords(win32::Utf8(GetCommandLineW()));
+  if (quoted.size() != static_cast<size_t>(count)) quoted.assign(static_cast<size_t>(count), true);
+  for (int i = 0; i < count; ++i) {
+    std::string word = win32::Utf8(wide[i]);
+    std::vector<std::string> files;
+    if (i > 0 && !quoted[static_cast<size_t>(i)] && word.find_first_of("*?") != std::string::npos)
+      files = MatchingFiles(word);
+    if (files.empty()) {
+      arguments.push_back(std::move(word));
+    } else {
+      for (std::string& file : files) arguments.push_back(std::move(file));
+    }
+  }
   LocalFree(wide);
   return arguments;
 }

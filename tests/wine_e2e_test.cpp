@@ -292,9 +292,10 @@ std::string BigProgram() {
   return program;
 }
 
-// The habits of Windows that only the Windows programs show: "/?" asks for help, a COM
-// variable set with cmd's trailing blank still names its port, a replaced file keeps its
-// attributes, and a port that vanishes in the middle of a transfer ends it with exit code 1.
+// The habits of Windows that only the Windows programs show: "/?" asks for help, a replaced
+// file keeps its attributes, wildcards are expanded by the program, a COM variable set with
+// cmd's trailing blank still names its port, and a port that vanishes in the middle of a
+// transfer ends it with exit code 1.
 TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
   std::string build = WindowsBuild();
   if (build.empty()) GTEST_SKIP() << "PC_WINDOWS_BUILD names no Windows build";
@@ -320,6 +321,23 @@ TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
     ssize_t got = ::getxattr("H.txt", "user.DOSATTRIB", value, sizeof value - 1);
     ASSERT_GT(got, 0) << "the attributes were lost";
     EXPECT_NE(std::strtoul(value, nullptr, 16) & 0x2, 0u) << value;
+  }
+  {
+    // cmd expands no wildcards: the program does, for words that were not quoted (wine quotes
+    // the one with a blank), files only, no hidden ones, sorted without regard to case.
+    fs::create_directories("glob/sub.bas");
+    for (const char* name :
+         {"glob/b.BAS", "glob/A.bas", "glob/c.basic", "glob/my x.bas", "glob/hidden.bas"})
+      WriteFile(name, "10 END\r\n");
+    ASSERT_EQ(::setxattr("glob/hidden.bas", "user.DOSATTRIB", "0x2", 3, 0), 0);
+    Captured kolvar =
+        RunCaptured({run, build + "/sizescan/kolvar.exe", "glob\\*.bas", "none*.bas", "my *.bas"},
+                    dir.Path(), "", environment);
+    EXPECT_EQ(kolvar.exit_code, 0) << Showed(kolvar);
+    EXPECT_EQ(kolvar.output.substr(0, kolvar.output.find('\n')),
+              "Kolvar glob\\A.bas glob\\b.BAS glob\\my x.bas none*.bas my *.bas \r")
+        << kolvar.output;
+    EXPECT_NE(kolvar.output.find("File none*.bas not found!"), std::string::npos) << kolvar.output;
   }
   PtyPair com1;
   fs::path link = fs::path(build) / "wine-com1";
