@@ -37,8 +37,7 @@ void SayOnStandardError(std::string_view line) {
   }
   std::string text(line);
   text.push_back('\n');
-  std::fputs(text.c_str(), stderr);
-  std::fflush(stderr);
+  WriteStandardError(text);
 }
 
 namespace {

@@ -52,6 +52,11 @@ class HostTerminal {
   std::unique_ptr<State> state_;
 };
 
+// Never blocks for long, never fails the run. Writes a message (lines ending in "\n") on
+// standard error at once. On Windows a console gets it in one write, as the screen does, so
+// that a character of several bytes is shown as one; redirected, the bytes go as they are.
+void WriteStandardError(std::string_view text);
+
 // Sleeps for duration; a stop request ends it early and unwinds the run.
 void SleepUnlessStopped(std::chrono::microseconds duration);
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"
@@ -221,6 +222,11 @@ HostTerminal::Look HostTerminal::LookForInput(KeyDecoder& keys) {
 
 void HostTerminal::WaitForKeyboard(std::chrono::microseconds longest) {
   WaitForInput(longest);
+}
+
+void WriteStandardError(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 void SleepUnlessStopped(std::chrono::microseconds duration) {

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <string>
+
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"
 #include "host/console_keys.hpp"
@@ -189,6 +192,33 @@ void HostTerminal::WaitForKeyboard(std::chrono::microseconds longest) {
     win32::WaitFor(&s.keyboard, 1, longest.count());
   } else {
     win32::WaitFor(nullptr, 0, longest.count());
+  }
+}
+
+void WriteStandardError(std::string_view text) {
+  HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(errors, &mode)) {
+    // Redirected: through the C runtime, which writes it as it always did.
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    return;
+  }
+  // The C runtime writes a console a byte at a time (so wine shows a UTF-8 character as
+  // several): the whole message goes in one write, with the console's line ends.
+  std::fflush(stderr);
+  std::string lines;
+  lines.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') lines.push_back('\r');
+    lines.push_back(c);
+  }
+  DWORD put = 0;
+  for (size_t done = 0; done < lines.size(); done += put) {
+    if (!WriteFile(errors, lines.data() + done, static_cast<DWORD>(lines.size() - done), &put,
+                   nullptr) ||
+        put == 0)
+      return;  // a message that cannot be shown is not worth a failed run
   }
 }
 

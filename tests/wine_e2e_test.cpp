@@ -21,6 +21,7 @@
 #include <regex>
 
 #include "tests/pty_pair.hpp"
+#include "tests/pty_run.hpp"
 #include "tests/temp_dir.hpp"
 
 namespace pc::testing {
@@ -367,6 +368,24 @@ TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
     EXPECT_NE(ended.output.find("stopped working"), std::string::npos) << ended.output;
   }
   fs::remove(link);
+}
+
+// A note on standard error shows a name with UTF-8 as written when standard error is the
+// console (wine's C runtime would write it a byte at a time, each byte its own character).
+TEST(Wine, NotesOnTheConsoleShowUtf8AsWritten) {
+  std::string build = WindowsBuild();
+  if (build.empty()) GTEST_SKIP() << "PC_WINDOWS_BUILD names no Windows build";
+  TempDir dir;
+  WriteFile("\xc3\xa4rger.bas", "10 PRINT\t\"A\"\r\n");
+  std::vector<std::string> environment;
+  for (const std::string& entry : WineEnvironment(build))
+    if (entry.starts_with("COM") || entry.starts_with("WINEPREFIX=")) environment.push_back(entry);
+  PtyProcess kolvar({build + "/wine_run.sh", build + "/sizescan/kolvar.exe", "\xc3\xa4rger.bas"},
+                    environment);
+  EXPECT_EQ(kolvar.Wait(kWineRunLimit), 0) << kolvar.Output();
+  EXPECT_NE(kolvar.Output().find("\xc3\xa4rger.bas:1: line 10: control byte \\x09\r"),
+            std::string::npos)
+      << kolvar.Output();
 }
 
 // A port that vanishes while a program arrives (wine's ReadFile then reads nothing, and only
