@@ -22,15 +22,18 @@ if(WIN32)
                    ${CMAKE_CURRENT_BINARY_DIR}/resources/${program}.rc @ONLY)
     target_sources(${program} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/resources/${program}.rc)
   endforeach()
-  # The README and the licence with CR LF line ends and names a Windows user can open.
+  # The README for Windows users and the licence with CR LF line ends and names a Windows
+  # user can open; the README with a byte order mark, since it holds non-ASCII characters.
   set(PC_WINDOWS_TEXTS)
-  foreach(text README.md:README.txt LICENSE:LICENSE.txt)
+  foreach(text packaging/windows/README.txt:README.txt:ON LICENSE:LICENSE.txt:OFF)
     string(REPLACE ":" ";" pair ${text})
     list(GET pair 0 source)
     list(GET pair 1 target)
+    list(GET pair 2 bom)
     add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}
       COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source}
-              -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${target} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+              -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${target} -DBOM=${bom}
+              -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
       DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake VERBATIM)
     list(APPEND PC_WINDOWS_TEXTS ${CMAKE_CURRENT_BINARY_DIR}/${target})
   endforeach()
