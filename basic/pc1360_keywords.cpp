@@ -1,0 +1,175 @@
+#include "basic/pc1360_keywords.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace pc::basic {
+namespace {
+
+constexpr Pc1360Keyword kKeywords[] = {
+    {"RUN", 0x10, KeywordMark::kNumber},      {"NEW", 0x11, KeywordMark::kNone},
+    {"CONT", 0x12, KeywordMark::kNone},       {"PASS", 0x13, KeywordMark::kNone},
+    {"LIST", 0x14, KeywordMark::kNumber},     {"LLIST", 0x15, KeywordMark::kList},
+    {"CLOAD", 0x16, KeywordMark::kNone},      {"MERGE", 0x17, KeywordMark::kNone},
+    {"LOAD", 0x18, KeywordMark::kNone},       {"RENUM", 0x19, KeywordMark::kList},
+    {"DELETE", 0x1B, KeywordMark::kList},     {"FILES", 0x1C, KeywordMark::kNone},
+    {"INIT", 0x1D, KeywordMark::kNone},       {"CONVERT", 0x1E, KeywordMark::kNone},
+    {"CSAVE", 0x20, KeywordMark::kNone},      {"OPEN", 0x21, KeywordMark::kNone},
+    {"CLOSE", 0x22, KeywordMark::kNone},      {"SAVE", 0x23, KeywordMark::kNone},
+    {"CONSOLE", 0x24, KeywordMark::kNone},    {"RANDOM", 0x25, KeywordMark::kNone},
+    {"DEGREE", 0x26, KeywordMark::kNone},     {"RADIAN", 0x27, KeywordMark::kNone},
+    {"GRAD", 0x28, KeywordMark::kNone},       {"BEEP", 0x29, KeywordMark::kNone},
+    {"WAIT", 0x2A, KeywordMark::kNone},       {"GOTO", 0x2B, KeywordMark::kNumber},
+    {"TRON", 0x2C, KeywordMark::kNone},       {"TROFF", 0x2D, KeywordMark::kNone},
+    {"CLEAR", 0x2E, KeywordMark::kNone},      {"USING", 0x2F, KeywordMark::kNone},
+    {"DIM", 0x30, KeywordMark::kNone},        {"CALL", 0x31, KeywordMark::kNone},
+    {"POKE", 0x32, KeywordMark::kNone},       {"GPRINT", 0x33, KeywordMark::kNone},
+    {"PSET", 0x34, KeywordMark::kNone},       {"PRESET", 0x35, KeywordMark::kNone},
+    {"BASIC", 0x36, KeywordMark::kNone},      {"TEXT", 0x37, KeywordMark::kNone},
+    {"WIDTH", 0x38, KeywordMark::kNone},      {"ERASE", 0x3A, KeywordMark::kNone},
+    {"LFILES", 0x3B, KeywordMark::kNone},     {"KILL", 0x3C, KeywordMark::kNone},
+    {"COPY", 0x3D, KeywordMark::kNone},       {"NAME", 0x3E, KeywordMark::kNone},
+    {"SET", 0x3F, KeywordMark::kNone},        {"LTEXT", 0x40, KeywordMark::kNone},
+    {"GRAPH", 0x41, KeywordMark::kNone},      {"LF", 0x42, KeywordMark::kNone},
+    {"CSIZE", 0x43, KeywordMark::kNone},      {"COLOR", 0x44, KeywordMark::kNone},
+    {"DEFDBL", 0x46, KeywordMark::kNone},     {"DEFSNG", 0x47, KeywordMark::kNone},
+    {"FIELD", 0x48, KeywordMark::kNone},      {"PUT", 0x49, KeywordMark::kNone},
+    {"GET", 0x4A, KeywordMark::kNone},        {"LSET", 0x4B, KeywordMark::kNone},
+    {"RSET", 0x4C, KeywordMark::kNone},       {"CLS", 0x50, KeywordMark::kNone},
+    {"CURSOR", 0x51, KeywordMark::kNone},     {"TO", 0x52, KeywordMark::kNone},
+    {"STEP", 0x53, KeywordMark::kNone},       {"THEN", 0x54, KeywordMark::kNumber},
+    {"ON", 0x55, KeywordMark::kOnList},       {"IF", 0x56, KeywordMark::kNone},
+    {"FOR", 0x57, KeywordMark::kNone},        {"LET", 0x58, KeywordMark::kNone},
+    {"REM", 0x59, KeywordMark::kRemark},      {"END", 0x5A, KeywordMark::kNone},
+    {"NEXT", 0x5B, KeywordMark::kNone},       {"STOP", 0x5C, KeywordMark::kNone},
+    {"READ", 0x5D, KeywordMark::kNone},       {"DATA", 0x5E, KeywordMark::kNone},
+    {"PAUSE", 0x5F, KeywordMark::kNone},      {"PRINT", 0x60, KeywordMark::kNone},
+    {"INPUT", 0x61, KeywordMark::kNone},      {"GOSUB", 0x62, KeywordMark::kNumber},
+    {"AREAD", 0x63, KeywordMark::kNone},      {"LPRINT", 0x64, KeywordMark::kNone},
+    {"RETURN", 0x65, KeywordMark::kNone},     {"RESTORE", 0x66, KeywordMark::kNumber},
+    {"CHAIN", 0x67, KeywordMark::kList},      {"GCURSOR", 0x68, KeywordMark::kNone},
+    {"LINE", 0x69, KeywordMark::kNone},       {"LLINE", 0x6A, KeywordMark::kNone},
+    {"RLINE", 0x6B, KeywordMark::kNone},      {"GLCURSOR", 0x6C, KeywordMark::kNone},
+    {"SORGN", 0x6D, KeywordMark::kNone},      {"CROTATE", 0x6E, KeywordMark::kNone},
+    {"CIRCLE", 0x6F, KeywordMark::kNone},     {"PAINT", 0x70, KeywordMark::kNone},
+    {"OUTPUT", 0x71, KeywordMark::kNone},     {"APPEND", 0x72, KeywordMark::kNone},
+    {"AS", 0x73, KeywordMark::kNone},         {"ARUN", 0x74, KeywordMark::kNumber},
+    {"AUTOGOTO", 0x75, KeywordMark::kNumber}, {"ERROR", 0x78, KeywordMark::kNone},
+    {"MDF", 0x80, KeywordMark::kNone},        {"REC", 0x81, KeywordMark::kNone},
+    {"POL", 0x82, KeywordMark::kNone},        {"ROT", 0x83, KeywordMark::kNone},
+    {"DECI", 0x84, KeywordMark::kNone},       {"HEX", 0x85, KeywordMark::kNone},
+    {"TEN", 0x86, KeywordMark::kNone},        {"RCP", 0x87, KeywordMark::kNone},
+    {"SQU", 0x88, KeywordMark::kNone},        {"CUR", 0x89, KeywordMark::kNone},
+    {"HSN", 0x8A, KeywordMark::kNone},        {"HCS", 0x8B, KeywordMark::kNone},
+    {"HTN", 0x8C, KeywordMark::kNone},        {"AHS", 0x8D, KeywordMark::kNone},
+    {"AHC", 0x8E, KeywordMark::kNone},        {"AHT", 0x8F, KeywordMark::kNone},
+    {"FACT", 0x90, KeywordMark::kNone},       {"LN", 0x91, KeywordMark::kNone},
+    {"LOG", 0x92, KeywordMark::kNone},        {"EXP", 0x93, KeywordMark::kNone},
+    {"SQR", 0x94, KeywordMark::kNone},        {"SIN", 0x95, KeywordMark::kNone},
+    {"COS", 0x96, KeywordMark::kNone},        {"TAN", 0x97, KeywordMark::kNone},
+    {"INT", 0x98, KeywordMark::kNone},        {"ABS", 0x99, KeywordMark::kNone},
+    {"SGN", 0x9A, KeywordMark::kNone},        {"DEG", 0x9B, KeywordMark::kNone},
+    {"DMS", 0x9C, KeywordMark::kNone},        {"ASN", 0x9D, KeywordMark::kNone},
+    {"ACS", 0x9E, KeywordMark::kNone},        {"ATN", 0x9F, KeywordMark::kNone},
+    {"RND", 0xA0, KeywordMark::kNone},        {"AND", 0xA1, KeywordMark::kNone},
+    {"OR", 0xA2, KeywordMark::kNone},         {"NOT", 0xA3, KeywordMark::kNone},
+    {"PEEK", 0xA4, KeywordMark::kNone},       {"XOR", 0xA5, KeywordMark::kNone},
+    {"POINT", 0xAD, KeywordMark::kNone},      {"PI", 0xAE, KeywordMark::kNone},
+    {"MEM", 0xAF, KeywordMark::kNone},        {"EOF", 0xB0, KeywordMark::kNone},
+    {"DSKF", 0xB1, KeywordMark::kNone},       {"LOF", 0xB2, KeywordMark::kNone},
+    {"LOC", 0xB3, KeywordMark::kNone},        {"NCR", 0xB6, KeywordMark::kNone},
+    {"NPR", 0xB7, KeywordMark::kNone},        {"CUB", 0xBF, KeywordMark::kNone},
+    {"ERN", 0xC0, KeywordMark::kNone},        {"ERL", 0xC1, KeywordMark::kNone},
+    {"ASC", 0xD0, KeywordMark::kNone},        {"VAL", 0xD1, KeywordMark::kNone},
+    {"LEN", 0xD2, KeywordMark::kNone},        {"KLEN", 0xD3, KeywordMark::kNone},
+    {"AKCNV$", 0xE0, KeywordMark::kNone},     {"KACNV$", 0xE1, KeywordMark::kNone},
+    {"JIS$", 0xE2, KeywordMark::kNone},       {"OPEN$", 0xE8, KeywordMark::kNone},
+    {"INKEY$", 0xE9, KeywordMark::kNone},     {"MID$", 0xEA, KeywordMark::kNone},
+    {"LEFT$", 0xEB, KeywordMark::kNone},      {"RIGHT$", 0xEC, KeywordMark::kNone},
+    {"KMID$", 0xED, KeywordMark::kNone},      {"KLEFT$", 0xEE, KeywordMark::kNone},
+    {"KRIGHT$", 0xEF, KeywordMark::kNone},    {"CHR$", 0xF0, KeywordMark::kNone},
+    {"STR$", 0xF1, KeywordMark::kNone},       {"HEX$", 0xF2, KeywordMark::kNone},
+};
+static_assert(std::size(kKeywords) == 164);
+
+constexpr Pc1360Abbreviation kAbbreviations[] = {
+    {"AR.", "AREAD"},   {"AU.", "AUTOGOTO"}, {"B.", "BEEP"},      {"BE.", "BEEP"},
+    {"CA.", "CALL"},    {"CH.", "CHR$"},     {"CHA.", "CHAIN"},   {"CI.", "CIRCLE"},
+    {"CL.", "CLEAR"},   {"CLOS.", "CLOSE"},  {"COL.", "COLOR"},   {"CONS.", "CONSOLE"},
+    {"COP.", "COPY"},   {"CR.", "CROTATE"},  {"CS.", "CSAVE"},    {"CSI.", "CSIZE"},
+    {"CU.", "CURSOR"},  {"D.", "DIM"},       {"DA.", "DATA"},     {"DE.", "DEGREE"},
+    {"DEF.", "DEFDBL"}, {"DEFS.", "DEFSNG"}, {"DS.", "DSKF"},     {"E.", "END"},
+    {"F.", "FOR"},      {"ER.", "ERASE"},    {"ERR.", "ERROR"},   {"EO.", "EOF"},
+    {"G.", "GOTO"},     {"GO.", "GOTO"},     {"GC.", "GCURSOR"},  {"GL.", "GLCURSOR"},
+    {"GOS.", "GOSUB"},  {"GP.", "GPRINT"},   {"GR.", "GRAD"},     {"GRAP.", "GRAPH"},
+    {"H.", "HEX"},      {"I.", "INPUT"},     {"IN.", "INPUT"},    {"INI.", "INIT"},
+    {"K.", "KILL"},     {"INK.", "INKEY$"},  {"LE.", "LET"},      {"LEF.", "LEFT$"},
+    {"LF.", "LFILES"},  {"LLIN.", "LLINE"},  {"LIN.", "LINE"},    {"LP.", "LPRINT"},
+    {"LS.", "LSET"},    {"LT.", "LTEXT"},    {"M.", "MEM"},       {"MD.", "MDF"},
+    {"MER.", "MERGE"},  {"MI.", "MID$"},     {"N.", "NEXT"},      {"NE.", "NEXT"},
+    {"NA.", "NAME"},    {"O.", "ON"},        {"OP.", "OPEN"},     {"P.", "PRINT"},
+    {"PR.", "PRINT"},   {"PAU.", "PAUSE"},   {"PAI.", "PAINT"},   {"PE.", "PEEK"},
+    {"PRE.", "PRESET"}, {"PS.", "PSET"},     {"RA.", "RANDOM"},   {"RAD.", "RADIAN"},
+    {"RE.", "RETURN"},  {"REA.", "READ"},    {"RES.", "RESTORE"}, {"RI.", "RIGHT$"},
+    {"RL.", "RLINE"},   {"RN.", "RND"},      {"RS.", "RSET"},     {"S.", "STOP"},
+    {"ST.", "STOP"},    {"SE.", "SET"},      {"SO.", "SORGN"},    {"STR.", "STR$"},
+    {"STE.", "STEP"},   {"T.", "THEN"},      {"TH.", "THEN"},     {"TR.", "TRON"},
+    {"TROF.", "TROFF"}, {"U.", "USING"},     {"US.", "USING"},    {"V.", "VAL"},
+    {"W.", "WAIT"},     {"WA.", "WAIT"},
+};
+static_assert(std::size(kAbbreviations) == 90);
+
+// Every spelling the machine takes (keywords and abbreviations), by its text, each with its
+// keyword: looked up from the longest possible start down.
+struct Spelling {
+  std::string_view text;
+  const Pc1360Keyword* keyword;
+};
+
+const std::vector<Spelling>& Spellings() {
+  static const std::vector<Spelling> spellings = [] {
+    std::vector<Spelling> all;
+    for (const Pc1360Keyword& keyword : kKeywords) all.push_back({keyword.text, &keyword});
+    for (const Pc1360Abbreviation& abbreviation : kAbbreviations)
+      for (const Pc1360Keyword& keyword : kKeywords)
+        if (keyword.text == abbreviation.keyword) all.push_back({abbreviation.text, &keyword});
+    std::sort(all.begin(), all.end(),
+              [](const Spelling& a, const Spelling& b) { return a.text < b.text; });
+    return all;
+  }();
+  return spellings;
+}
+
+constexpr size_t kLongestSpelling = 8;  // AUTOGOTO, GLCURSOR
+
+}  // namespace
+
+std::span<const Pc1360Keyword> Pc1360Keywords() {
+  return kKeywords;
+}
+
+std::span<const Pc1360Abbreviation> Pc1360Abbreviations() {
+  return kAbbreviations;
+}
+
+const Pc1360Keyword* LongestKeywordAt(std::string_view text, size_t* length) {
+  char upper[kLongestSpelling];
+  size_t most = std::min(text.size(), kLongestSpelling);
+  for (size_t i = 0; i < most; ++i)
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+  const std::vector<Spelling>& spellings = Spellings();
+  for (size_t take = most; take > 0; --take) {
+    std::string_view start(upper, take);
+    auto found = std::lower_bound(
+        spellings.begin(), spellings.end(), start,
+        [](const Spelling& spelling, std::string_view key) { return spelling.text < key; });
+    if (found != spellings.end() && found->text == start) {
+      *length = take;
+      return found->keyword;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace pc::basic
