@@ -73,7 +73,8 @@ std::string MemoryFit(int64_t program_bytes) {
 }
 
 std::string MemoryFitLine(const std::string& name, int64_t program_bytes) {
-  return ShownText(name) + ": " + Counted(program_bytes, "byte") + ": " + MemoryFit(program_bytes);
+  return ShownText(name) + ": stored in " + Counted(program_bytes, "byte") + ": " +
+         MemoryFit(program_bytes);
 }
 
 bool LargerThanEveryCard(int64_t program_bytes) {

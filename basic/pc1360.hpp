@@ -25,11 +25,11 @@ inline constexpr int kHighestLineNumber = 65279;
 inline constexpr size_t kEditableLine = 80;   // characters, the line number included
 inline constexpr size_t kStorableLine = 255;  // bytes
 
-// How a program of that many bytes (kolvar's count) fits: "needs a 16 KB card (7750 bytes
-// left for variables)", "fits every card (2 KB card: 145 bytes left)", or "more than a 32 KB
-// card holds (31134 bytes)".
+// How a program that the machine stores in that many bytes fits: "needs a 16 KB card (7750
+// bytes left for variables)", "fits every card (2 KB card: 145 bytes left)", or "more than a
+// 32 KB card holds (31134 bytes)".
 std::string MemoryFit(int64_t program_bytes);
-// The same as a line of its own: "NAME: 7000 bytes: needs a 16 KB card (...)".
+// The same as a line of its own: "NAME: stored in 7000 bytes: needs a 16 KB card (...)".
 std::string MemoryFitLine(const std::string& name, int64_t program_bytes);
 // Whether it is larger than the largest card holds.
 bool LargerThanEveryCard(int64_t program_bytes);

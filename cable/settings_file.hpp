@@ -61,6 +61,12 @@ bool WriteDefaultSettings(const FileStatus* blank);
 // there (the first 20 such lines, a name cut at 40 bytes, then how many more) and skipped.
 Settings LoadSettings();
 
+// Never stops the run, never says anything, never creates the file. The charset setting of
+// "varnel.ini" in the current folder, as varnel will send with it (for kolvar's stored
+// size); none for a missing, unreadable or odd file (not a plain file, larger than 1 MiB, a
+// value that would stop varnel).
+basic::Charset CableCharset();
+
 // The reading itself, from the file's bytes; each message (a line that is no setting, a
 // value that stops the run) is given to warn.
 Settings ParseSettings(std::string_view bytes, const std::function<void(const std::string&)>& warn);

@@ -112,6 +112,19 @@ class TextReader {
     before_reuse_ = nullptr;
   }
 
+  // Calls on_bytes(bytes) with the file's bytes from where the reading stands, in order, up to
+  // its first Ctrl-Z (or its end), as the buffer holds them: lines and line ends as they are.
+  // Blocks while it reads the file; a read that fails throws as ReadLine does.
+  template <typename OnBytes>
+  void ForEachBlock(OnBytes&& on_bytes, Where where = Where::current()) {
+    while (!AtEnd(where)) {
+      size_t limit = first_ctrl_z_ < end_ ? first_ctrl_z_ : end_;
+      on_bytes(
+          std::string_view(reinterpret_cast<const char*>(buffer_.get()) + next_, limit - next_));
+      next_ = limit;
+    }
+  }
+
   // Like ForEachLine, for a caller that finds the lines of a whole block itself: calls
   // on_run(bytes, ctrl_z_after) with the buffer's bytes from the next line on, up to the first
   // Ctrl-Z (ctrl_z_after true) or the end of the buffer; on_run returns how many of them it

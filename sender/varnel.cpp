@@ -7,6 +7,7 @@
 #include "basic/checks.hpp"
 #include "basic/measure.hpp"
 #include "basic/pc1360.hpp"
+#include "basic/stored_program.hpp"
 #include "cable/cable_start.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
@@ -136,11 +137,16 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
   basic::ProgramChecks checks;
   // Characters that the cable translates are no news; those it cannot are said while sending.
   checks.SetCharacterNotes(charset == basic::Charset::kNone);
-  kolvar::ProgramScan scan = kolvar::ScanProgram(reader, &checks);
+  kolvar::ScanProgram(reader, &checks);
+  // What the machine will store, the characters as they go on the cable.
+  reader.Rewind();
+  basic::StoredProgram stored(charset);
+  reader.ForEachBlock([&](std::string_view bytes) { stored.Feed(bytes); });
+  stored.Finish();
   reader.Close();
   for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
-  if (basic::LargerThanEveryCard(scan.size.program_size))
-    SayOnStandardError(basic::MemoryFitLine(name, scan.size.program_size));
+  if (basic::LargerThanEveryCard(stored.Bytes()))
+    SayOnStandardError(basic::MemoryFitLine(name, stored.Bytes()));
 }
 
 // The file's text one step at a time, each step the spelling of one code (or one byte)

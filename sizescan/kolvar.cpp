@@ -3,6 +3,8 @@
 #include "basic/checks.hpp"
 #include "basic/measure.hpp"
 #include "basic/pc1360.hpp"
+#include "basic/stored_program.hpp"
+#include "cable/settings_file.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
 #include "common/shown_text.hpp"
@@ -20,7 +22,8 @@ constexpr FileToolTexts kTexts{
 };
 
 void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
-              basic::ProgramChecks& checks, const std::string& name, HostFile& opened) {
+              basic::ProgramChecks& checks, basic::StoredProgram& stored, basic::Charset charset,
+              const std::string& name, HostFile& opened) {
   int64_t length = opened.StatusAtOpen().size;
   file.Open(std::move(opened));
   console.WriteLine(ShownText(name));
@@ -44,12 +47,13 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   // Beside the screen, on standard error (which shows what the screen gathered first): what
   // the pocket computer will make of the program, and the card it needs.
   for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
-  // The size is the count of the file's bytes, also where a character takes several.
-  SayOnStandardError(basic::MemoryFitLine(name, size.program_size) +
-                     (checks.CharactersOfSeveralBytes()
-                          ? " (counted as the file's bytes; a charset sends each character or "
-                            "placeholder as one)"
-                          : ""));
+  // The card by what the machine stores: whole lines as it tokenizes them, the characters
+  // as varnel will send them.
+  file.Rewind();
+  stored.StartFile(charset);
+  file.ForEachBlock([&](std::string_view bytes) { stored.Feed(bytes); });
+  stored.Finish();
+  SayOnStandardError(basic::MemoryFitLine(name, stored.Bytes()));
   console.WriteLine();
   file.Close();
 }
@@ -68,9 +72,12 @@ int RunKolvar(Tool& tool) {
   }
   TextReader reader;            // one read buffer for every file of the run
   basic::ProgramChecks checks;  // and one set of the checks' tables
+  basic::StoredProgram stored;  // and of the stored size's
+  // The characters count as varnel will send them: its charset, read once, silently.
+  const basic::Charset charset = CableCharset();
   bool file_list_ran =
       RunFileList(tool, kTexts, nullptr, [&](const std::string& name, HostFile& file) {
-        ScanFile(console, size_log, reader, checks, name, file);
+        ScanFile(console, size_log, reader, checks, stored, charset, name, file);
       });
   if (file_list_ran) size_log.Close();
   return 0;

@@ -40,13 +40,14 @@ TEST(KolvarBinary, NotesStandBetweenTheResultAndTheEmptyLine) {
   EXPECT_EQ(RunInPty({kKolvar, "A.BAS", "B.BAS"}, "", &output), 0);
   EXPECT_NE(output.find("commands were detected!\r\n"
                         "A.BAS:1: line 10: GOTO 20: there is no line 20\r\n"
-                        "A.BAS: 8 bytes: fits every card (2 KB card: 406 bytes left)\r\n"
+                        "A.BAS: stored in 9 bytes: fits every card (2 KB card: 405 bytes left)\r\n"
                         "\r\n"
                         "B.BAS\r\n"),
             std::string::npos)
       << output;
-  EXPECT_NE(output.find("B.BAS: 7 bytes: fits every card (2 KB card: 407 bytes left)\r\n\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      output.find("B.BAS: stored in 6 bytes: fits every card (2 KB card: 408 bytes left)\r\n\r\n"),
+      std::string::npos)
       << output;
 }
 
