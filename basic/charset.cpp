@@ -24,8 +24,18 @@ int HexValue(char c) {
 }
 
 // [0D] and [1A] would end a line or the file in the middle: they are not translated.
-bool Untranslated(uint8_t code) {
+bool EndsSomething(uint8_t code) {
   return code == 0x0D || code == 0x1A;
+}
+
+// A printable character needs no placeholder, so [41] is text, not A; but [5B] is what a
+// received "[" that would read as a placeholder is written as, and stays one.
+bool PrintableAsItself(uint8_t code) {
+  return code >= 0x20 && code <= 0x7E && code != 0x5B;
+}
+
+bool Untranslated(uint8_t code) {
+  return EndsSomething(code) || PrintableAsItself(code);
 }
 
 // Whether text could still grow into a placeholder that sending translates.
@@ -77,11 +87,15 @@ Encoded EncodeNext(std::string_view text, bool at_file_start, Charset charset) {
       step.codes.push_back(static_cast<char>(code));
       return step;
     }
-    if (text.starts_with("[0D]") || text.starts_with("[1A]")) {
+    int high = text.size() >= 4 && text[3] == ']' ? HexValue(text[1]) : -1;
+    int low = high >= 0 ? HexValue(text[2]) : -1;
+    if (low >= 0) {  // [hh] that is no placeholder: its four characters, with the reason
+      auto spelled = static_cast<uint8_t>(high * 16 + low);
       step.consumed = 4;
       step.codes.assign(text.substr(0, 4));
-      step.note = std::string(text.substr(0, 4)) +
-                  " is sent as its four characters: it would end a line or the file";
+      step.note = std::string(text.substr(0, 4)) + " is sent as its four characters: " +
+                  (EndsSomething(spelled) ? "it would end a line or the file"
+                                          : "a printable character needs no placeholder");
       return step;
     }
   }

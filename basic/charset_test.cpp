@@ -89,7 +89,9 @@ TEST(Charset, PlaceholdersInTheirExactSpellingOnly) {
   } cases[] = {
       {"[PI][SQR][Y][SPADE][HEART][DIAMOND][CLUB][FUL][INS]",
        "\xFB\xFC\x5C\xF5\xF6\xF7\xF8\xF9\xFA", 0},
-      {"[41][00][FF][5B]", std::string("A\x00\xFF[", 4), 0},
+      {"[00][FF][5B][7F]", std::string("\x00\xFF[\x7F", 4), 0},
+      // a printable character needs no placeholder: such text is text, said in a note
+      {"[41][20][7E][5C]", "[41][20][7E][5C]", 4},
       {"[pi]", "[pi]", 0},
       {"[5c]", "[5c]", 0},
       {"[PIE]", "[PIE]", 0},
@@ -133,12 +135,13 @@ TEST(Charset, EveryCodeRoundTrips) {
   std::string body = "10 PRINT \"";
   for (int code = 0; code < 256; ++code)
     if (code != 0x1A) body.push_back(static_cast<char>(code));
-  body += "\"\r20 A$=\"[PI][5B][Y][0D][1A][41[[SPADE\"\r[";
+  body += "\"\r20 A$=\"[PI][5B][Y][0D][1A][41][41[[SPADE\"\r[";
   for (Charset charset : {Charset::kUtf8, Charset::kAscii}) {
     std::string text = Received(body, charset);
     EXPECT_EQ(Send(text, charset).codes, body) << static_cast<int>(charset);
   }
   EXPECT_EQ(Received("[PI]", Charset::kAscii), "[5B]PI]");
+  EXPECT_EQ(Received("[41]", Charset::kAscii), "[41]");  // text that sends as itself
   EXPECT_EQ(Received("[P\xFB", Charset::kAscii), "[P[PI]");
 }
 
