@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "basic/measure.hpp"
 #include "basic/pc1360.hpp"
 #include "common/text_file.hpp"
 #include "tests/temp_dir.hpp"
@@ -18,12 +17,13 @@ using testing::WriteFile;
 
 // The notes on a program of these bytes, read in blocks of that size.
 std::vector<std::string> NotesOf(const std::string& bytes,
-                                 size_t block_size = TextReader::kBlockSize) {
+                                 size_t block_size = TextReader::kBlockSize,
+                                 Charset charset = Charset::kNone) {
   WriteFile("P.BAS", bytes);
   TextReader reader(block_size);
   reader.Open("P.BAS");
   ProgramChecks checks;
-  kolvar::ScanProgram(reader, &checks);
+  checks.CheckFile(reader, charset);
   reader.Close();
   return checks.Notes("P.BAS");
 }
@@ -34,7 +34,9 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Each note from a small file, and its absence where it does not belong.
+// Each note from a small file, and its absence where it does not belong. The notes stand by
+// kind, the most serious first: a number again, out of order, out of range, a jump to a
+// missing line, a line too long to store, a line without a number, then the rest.
 TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
   TempDir dir;
   const std::string line80 = "10 REM " + std::string(73, 'x');             // exactly 80 characters
@@ -45,7 +47,8 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
     std::string notes;  // all of them, each ended by a line end
   } cases[] = {
       {"a clean program", "10 PRINT \"A\"\r\n20 GOTO 10\r\n", ""},
-      {"no line number", "10 A\rPRINT B\r\r30 C\r",
+      {"a right-aligned listing", "   10 A=1\r   20 GOTO 10\r  100 END\r", ""},
+      {"no line number", "10 A\rPRINT B\r\r  \r30 C\r",
        "P.BAS:2: no line number: the PC-1360 stores only numbered lines\n"},
       {"numbers out of range, and at the edge", "0 A\r65279 B\r65280 C\r",
        "P.BAS:1: line 0: the PC-1360 takes line numbers 1 to 65279\n"
@@ -59,18 +62,29 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "numbers\n"},
       {"a line of 80 characters, and one of 81", line80 + "\r" + line80 + "y\r" + pi80 + "\r",
        "P.BAS:2: line 10 again (first at 1): typed, the second replaces the first\n"
-       "P.BAS:2: line 10: 81 characters: the PC-1360 cannot edit a line of more than 80\n"
        "P.BAS:3: line 10 again (first at 1): typed, the second replaces the first\n"
+       "P.BAS:2: line 10: 81 characters: the PC-1360 cannot edit a line of more than 80\n"
        "P.BAS:3: line 10: \\xCF\\x80 is &FB on the PC-1360; charset=utf8 in varnel.ini sends it "
        "so\n"},
-      {"a line longer than 255 bytes", "10 REM " + std::string(300, 'x') + "\r",
-       "P.BAS:1: line 10: 307 bytes: the PC-1360 cannot store more than 255 (kolvar counts "
-       "the first 255)\n"},
-      {"a keyword in lower case, and words that are none",
-       "10 print A\r20 PRINT printer\r30 A$=\"print \"\r40 Print B\r50 REM print this\r",
-       "P.BAS:1: line 10: print: not counted as a keyword\n"
-       "P.BAS:4: line 40: Print: not counted as a keyword\n"},
-      {"an open quote", "10 PRINT \"A\r20 PRINT \"B\"\r",
+      {"81 bytes of a file that is not UTF-8", "10 REM " + std::string(74, '\xB1') + "\r",
+       "P.BAS:1: line 10: 81 characters: the PC-1360 cannot edit a line of more than 80\n"},
+      {"a line too long to store, and a long one that stores",
+       "10 REM " + std::string(300, 'x') + "\r20 A=1" + std::string(294, ' ') + "\r",
+       "P.BAS:1: line 10: 302 bytes: the PC-1360 cannot store more than 255 (kolvar counts "
+       "the first 255)\n"
+       "P.BAS:2: line 20: 300 characters: the PC-1360 cannot edit a line of more than 80\n"},
+      {"a keyword in another case, once a line, and words that are none",
+       "10 print A:print B\r20 PRINT printer\r30 A$=\"print \"\r40 PRINt B\r50 REM print this\r"
+       "60 LEt A=1\r",
+       "P.BAS:1: line 10: print: not counted as a keyword by the size rule; the PC-1360 is "
+       "believed to take it as PRINT (not confirmed)\n"
+       "P.BAS:2: line 20: print: not counted as a keyword by the size rule; the PC-1360 is "
+       "believed to take it as PRINT (not confirmed)\n"
+       "P.BAS:4: line 40: PRINt: not counted as a keyword by the size rule; the PC-1360 is "
+       "believed to take it as PRINT (not confirmed)\n"
+       "P.BAS:6: line 60: LEt: not counted as a keyword by the size rule; the PC-1360 is "
+       "believed to take it as LET (not confirmed)\n"},
+      {"an open quote", "10 PRINT \"A\r20 PRINT \"B\"\r30 REM \"\r",
        "P.BAS:1: line 10: a double quote is not closed\n"},
       {"a byte order mark",
        "\xEF\xBB\xBF"
@@ -81,9 +95,9 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "so\n"
        "P.BAS:1: line 10: \\xE2\\x82\\xAC has no PC-1360 code\n"},
       {"PC-1360 codes: katakana have characters, 0x80 none",
-       "10 PRINT \"\xB1\xB2\xB3\"\r20 PRINT \"\x80\"\r",
+       "10 PRINT \"\xB1\xB2\xB3\"\r20 PRINT \"\x80\x80\"\r",
        "P.BAS:2: line 20: byte \\x80 is a PC-1360 code without a character\n"},
-      {"control bytes, but a final Ctrl-Z", "10 A\tB\r20 C\r\x1A",
+      {"control bytes, once a line, but a final Ctrl-Z", "10 A\tB\tC\tD\r20 C\r\x1A",
        "P.BAS:1: line 10: control byte \\x09\n"},
       {"jumps to lines that are not there, and where they cannot be checked",
        "10 GOTO 500\r20 GOSUB30\r30 IF A THEN 600\r40 ON X GOTO 10,20,700:END\r"
@@ -92,34 +106,59 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "P.BAS:3: line 30: THEN 600: there is no line 600\n"
        "P.BAS:4: line 40: GOTO 700: there is no line 700\n"
        "P.BAS:9: line 90: RESTORE 950: there is no line 950\n"},
+      {"jumps wherever the machine finds them",
+       "10 A=1:GOTO 100\r20 IF A=2THEN 200\r30 GOS. 300\r40 ON A GOSUB 10,400\r"
+       "50 A=1:REM GOTO 500\r60 REMgoto 600\r70 LLIST 10,700\r",
+       "P.BAS:1: line 10: GOTO 100: there is no line 100\n"
+       "P.BAS:2: line 20: THEN 200: there is no line 200\n"
+       "P.BAS:3: line 30: GOSUB 300: there is no line 300\n"
+       "P.BAS:4: line 40: GOSUB 400: there is no line 400\n"
+       "P.BAS:7: line 70: LLIST 700: there is no line 700\n"},
       {"a jump's first reference only", "10 GOTO 99\r20 GOTO 99\r",
        "P.BAS:1: line 10: GOTO 99: there is no line 99\n"},
-      {"a jump on a line whose number the machine does not take, and a number too long to "
-       "show",
-       "70000 GOTO 5\r12345678901234 A\r",
+      {"the jumps of a line the machine will not hold, and a number too long to show",
+       "70000 GOTO 5\r12345678901234 A\r10 GOTO 6\r10 END\r",
+       "P.BAS:4: line 10 again (first at 3): typed, the second replaces the first\n"
        "P.BAS:1: line 70000: the PC-1360 takes line numbers 1 to 65279\n"
-       "P.BAS:1: line 70000: GOTO 5: there is no line 5\n"
        "P.BAS:2: line 123456789012...: the PC-1360 takes line numbers 1 to 65279\n"},
-      {"lines that end in LF alone, once", "10 A\n20 B\n" + std::string(300, 'x') + "\n",
+      {"a jump to a line that a number alone deletes", "10 GOTO 20\r20 A\r20\r",
+       "P.BAS:3: line 20 again (first at 2): typed, the second replaces the first\n"
+       "P.BAS:1: line 10: GOTO 20: there is no line 20\n"},
+      {"lines that end in LF alone, once, each checked as a line",
+       "10 GOTO 30\n20 PRINT \"A\n" + std::string(300, 'x') + "\n",
+       "P.BAS:1: line 10: GOTO 30: there is no line 30\n"
+       "P.BAS:3: no line number: the PC-1360 stores only numbered lines\n"
        "P.BAS:1: lines end in LF alone: the PC-1360 reads one line; brisko makes a copy with "
-       "CR\n"},
+       "CR\n"
+       "P.BAS:2: line 20: a double quote is not closed\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Joined(NotesOf(c.file)), c.notes) << c.what;
 }
 
-TEST(ProgramChecks, AtMostTwentyNotesInFileOrderThenHowManyMore) {
+// With a charset, a character of the table or a placeholder is one character as typed.
+TEST(ProgramChecks, TheLineLengthCountsWhatTheCableSends) {
+  TempDir dir;
+  std::string line = "10 PRINT \"";
+  for (int i = 0; i < 35; ++i) line += "[PI]";
+  line += "\"\r";
+  EXPECT_EQ(Joined(NotesOf(line)),
+            "P.BAS:1: line 10: 151 characters: the PC-1360 cannot edit a line of more than 80\n");
+  EXPECT_EQ(Joined(NotesOf(line, TextReader::kBlockSize, Charset::kAscii)), "");
+}
+
+// The most serious notes are never hidden behind many small ones: a line number given again
+// stands first, then the rest in file order, then how many more.
+TEST(ProgramChecks, AtMostTwentyNotesTheMostSeriousFirst) {
   TempDir dir;
   std::string program;
-  for (int line = 1; line <= 30; ++line) program += "10 GOTO " + std::to_string(1000 + line) + "\r";
+  for (int line = 1; line <= 25; ++line) program += std::to_string(10 * line) + " print A\r";
+  program += "10 END\r";
   std::vector<std::string> notes = NotesOf(program);
   ASSERT_EQ(notes.size(), kNotesShown + 1);
-  // Line 1's jump, then line 2's repeated number and its jump, and so on.
-  EXPECT_EQ(notes[0], "P.BAS:1: line 10: GOTO 1001: there is no line 1001");
-  EXPECT_EQ(notes[1], "P.BAS:2: line 10 again (first at 1): typed, the second replaces the first");
-  EXPECT_EQ(notes[2], "P.BAS:2: line 10: GOTO 1002: there is no line 1002");
-  EXPECT_EQ(notes[19],
-            "P.BAS:11: line 10 again (first at 1): typed, the second replaces the first");
-  EXPECT_EQ(notes[20], "P.BAS: 39 more notes");
+  EXPECT_EQ(notes[0], "P.BAS:26: line 10 again (first at 1): typed, the second replaces the first");
+  EXPECT_EQ(notes[1].substr(0, 24), "P.BAS:1: line 10: print:");
+  EXPECT_EQ(notes[19].substr(0, 26), "P.BAS:19: line 190: print:");
+  EXPECT_EQ(notes[20], "P.BAS: 6 more notes");
   // One more is one more note.
   std::string twenty_one;
   for (int line = 1; line <= 21; ++line)
@@ -132,8 +171,8 @@ TEST(ProgramChecks, TheSameNotesForEveryBlockSize) {
   TempDir dir;
   std::string program =
       "\xEF\xBB\xBF"
-      "10 print \"\xCF\x80\r20 GOTO 30\r" +
-      std::string(300, 'x') + "\r25 A\tB\r20 GOSUB 77\r";
+      "10 print \"\xCF\x80\r\n20 GOTO 30\n" +
+      std::string(300, 'x') + "\r25 A\tB\r\n20 GOSUB 77\r";
   std::vector<std::string> whole = NotesOf(program);
   EXPECT_GE(whole.size(), 6u);
   for (size_t block : {1, 2, 3, 7, 64, 255, 256})
@@ -145,42 +184,17 @@ TEST(ProgramChecks, EachFileStartsAfresh) {
   TempDir dir;
   ProgramChecks checks;
   auto notes_of = [&](const std::string& bytes) {
-    WriteFile("P.BAS", bytes);
-    TextReader reader;
-    reader.Open("P.BAS");
-    checks.StartFile();
-    kolvar::ScanProgram(reader, &checks);
-    reader.Close();
+    checks.CheckText(bytes, Charset::kNone);
     return Joined(checks.Notes("P.BAS"));
   };
   EXPECT_EQ(notes_of("10 GOTO 20\r20 GOTO 99\r20 A\r"),
-            "P.BAS:2: line 20: GOTO 99: there is no line 99\n"
             "P.BAS:3: line 20 again (first at 2): typed, the second replaces the first\n");
+  EXPECT_EQ(checks.StoredBytes(), 9 + 5);
   EXPECT_EQ(notes_of("30 GOTO 20\r20 A\r"),
             "P.BAS:2: line 20 after line 30: the PC-1360 keeps lines in the order of their "
             "numbers\n");
   EXPECT_EQ(notes_of("40 GOTO 20\r"), "P.BAS:1: line 40: GOTO 20: there is no line 20\n");
-}
-
-// The size counts a file's bytes; a charset would send some of them as one code.
-TEST(ProgramChecks, SaysWhereCharactersTakeSeveralBytes) {
-  TempDir dir;
-  struct Case {
-    std::string file;
-    bool several;
-  } cases[] = {
-      {"10 PRINT A\r", false},        {"10 PRINT \"\xCF\x80\"\r", true},
-      {"10 PRINT \"[PI]\"\r", true},  {"10 PRINT \"[pi] [5c]\"\r", false},
-      {"10 PRINT \"\xB1\"\r", false},  // a PC-1360 code already
-  };
-  for (const Case& c : cases) {
-    WriteFile("P.BAS", c.file);
-    TextReader reader;
-    reader.Open("P.BAS");
-    ProgramChecks checks;
-    kolvar::ScanProgram(reader, &checks);
-    EXPECT_EQ(checks.CharactersOfSeveralBytes(), c.several) << c.file;
-  }
+  EXPECT_EQ(checks.StoredBytes(), 9);
 }
 
 TEST(MemoryFit, TheSmallestCardAtItsBoundaries) {

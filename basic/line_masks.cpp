@@ -19,9 +19,8 @@ namespace {
 
 // The kinds of byte of one 64-byte window, one bit a byte.
 struct Window {
-  uint64_t line_end, line_feed, blank, quote, letter, special;
-  uint64_t lower;     // a to z
-  uint64_t g_t_or_r;  // G, T or R: the capitals that start the words the checks look at
+  uint64_t line_end, blank, quote, letter;
+  uint64_t lower;  // a to z
 };
 
 // Eight bytes at a time: each test leaves the high bit of exactly the bytes it finds, which
@@ -43,20 +42,12 @@ inline Window PortableWindow(const uint8_t* bytes) {
   for (int part = 0; part < 8; ++part) {
     uint64_t x;
     std::memcpy(&x, bytes + 8 * part, 8);
-    uint64_t low = x & kLow7Bits;  // adding to it never carries into the next byte
-    uint64_t high = x & kHighBits;
-    uint64_t below_32 = ~(low + Repeated(128 - 32)) & kHighBits;
     int shift = 8 * part;
     window.line_end |= GatherHighBits(BytesEqual(x, '\r')) << shift;
-    window.line_feed |= GatherHighBits(BytesEqual(x, '\n')) << shift;
     window.blank |= GatherHighBits(BytesEqual(x, ' ')) << shift;
     window.quote |= GatherHighBits(BytesEqual(x, '"')) << shift;
     window.letter |= GatherHighBits(basic::LetterMarks(x)) << shift;
-    window.special |= GatherHighBits(high | below_32 | BytesEqual(x, 127) | BytesEqual(x, '['))
-                      << shift;
     window.lower |= GatherHighBits(basic::LowerMarks(x)) << shift;
-    window.g_t_or_r |= GatherHighBits(BytesEqual(x, 'G') | BytesEqual(x, 'T') | BytesEqual(x, 'R'))
-                       << shift;
   }
   return window;
 }
@@ -75,10 +66,8 @@ inline Window Sse2Window(const uint8_t* bytes) {
   auto each = [&](auto test) { return Sse2Marks(test(v[0]), test(v[1]), test(v[2]), test(v[3])); };
   const __m128i cr = _mm_set1_epi8('\r'), blank = _mm_set1_epi8(' '), quote = _mm_set1_epi8('"');
   const __m128i case_bit = _mm_set1_epi8(0x20), a = _mm_set1_epi8('a'), z_a = _mm_set1_epi8(25);
-  const __m128i del = _mm_set1_epi8(127), bracket = _mm_set1_epi8('[');
   Window window;
   window.line_end = each([&](__m128i x) { return _mm_cmpeq_epi8(x, cr); });
-  window.line_feed = each([&](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')); });
   window.blank = each([&](__m128i x) { return _mm_cmpeq_epi8(x, blank); });
   window.quote = each([&](__m128i x) { return _mm_cmpeq_epi8(x, quote); });
   auto lower = [&](__m128i x) {
@@ -87,16 +76,6 @@ inline Window Sse2Window(const uint8_t* bytes) {
   };
   window.letter = each([&](__m128i x) { return lower(_mm_or_si128(x, case_bit)); });
   window.lower = each(lower);
-  window.g_t_or_r = each([&](__m128i x) {
-    return _mm_or_si128(
-        _mm_cmpeq_epi8(x, _mm_set1_epi8('G')),
-        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('T')), _mm_cmpeq_epi8(x, _mm_set1_epi8('R'))));
-  });
-  // Signed, bytes of 128 and above are below 32 too.
-  window.special = each([&](__m128i x) {
-    return _mm_or_si128(_mm_cmplt_epi8(x, blank),
-                        _mm_or_si128(_mm_cmpeq_epi8(x, del), _mm_cmpeq_epi8(x, bracket)));
-  });
   return window;
 }
 #endif
@@ -114,21 +93,6 @@ PC_AVX2 inline __m256i Avx2Lower(__m256i x) {
 PC_AVX2 inline __m256i Avx2Letters(__m256i x) {
   return Avx2Lower(_mm256_or_si256(x, _mm256_set1_epi8(0x20)));
 }
-// G, T and R have low halves of their own (7, 4, 2): each byte is looked up by its low half
-// and compared with what stands there (0x80, no ASCII byte, elsewhere; a byte of 128 and
-// above looks up 0).
-PC_AVX2 inline __m256i Avx2GTOrR(__m256i x) {
-  const __m256i by_low_half = _mm256_setr_epi8(
-      -128, -128, 'R', -128, 'T', -128, -128, 'G', -128, -128, -128, -128, -128, -128, -128, -128,
-      -128, -128, 'R', -128, 'T', -128, -128, 'G', -128, -128, -128, -128, -128, -128, -128, -128);
-  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(by_low_half, x), x);
-}
-// Signed, bytes of 128 and above are below 32 too.
-PC_AVX2 inline __m256i Avx2Special(__m256i x) {
-  return _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(' '), x),
-                         _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(127)),
-                                         _mm256_cmpeq_epi8(x, _mm256_set1_epi8('['))));
-}
 PC_AVX2 inline Window Avx2Window(const uint8_t* bytes) {
   __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
   __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
@@ -136,14 +100,10 @@ PC_AVX2 inline Window Avx2Window(const uint8_t* bytes) {
   const __m256i quote = _mm256_set1_epi8('"');
   Window window;
   window.line_end = Avx2Marks(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
-  const __m256i lf = _mm256_set1_epi8('\n');
-  window.line_feed = Avx2Marks(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
   window.blank = Avx2Marks(_mm256_cmpeq_epi8(low, blank), _mm256_cmpeq_epi8(high, blank));
   window.quote = Avx2Marks(_mm256_cmpeq_epi8(low, quote), _mm256_cmpeq_epi8(high, quote));
   window.letter = Avx2Marks(Avx2Letters(low), Avx2Letters(high));
-  window.special = Avx2Marks(Avx2Special(low), Avx2Special(high));
   window.lower = Avx2Marks(Avx2Lower(low), Avx2Lower(high));
-  window.g_t_or_r = Avx2Marks(Avx2GTOrR(low), Avx2GTOrR(high));
   return window;
 }
 #endif
@@ -160,7 +120,7 @@ inline uint64_t PrefixParity(uint64_t x) {
 }
 
 // The masks of a run from the windows of one kernel: the quote parity carries on from word to
-// word, and a word start needs the first byte of the next window (the checks' word start the
+// word, and a word start needs the first byte of the next window (a keyword's start the
 // first two).
 template <Window (*kWindow)(const uint8_t*), uint64_t (*kParity)(uint64_t) = PrefixParity>
 [[gnu::always_inline]] inline void FillMasks(const char* data, size_t size, RunMasks& masks) {
@@ -171,18 +131,11 @@ template <Window (*kWindow)(const uint8_t*), uint64_t (*kParity)(uint64_t) = Pre
   uint64_t* const line_end = masks.line_end.data();
   uint64_t* const quote_parity = masks.quote_parity.data();
   uint64_t* const word_start = masks.word_start.data();
-  uint64_t* const check_word = masks.check_word.data();
   uint64_t* const keyword_start = masks.keyword_start.data();
-  uint64_t* const special = masks.special.data();
-  uint64_t parity = 0;     // all ones after an odd number of quotes
-  uint64_t cr_before = 0;  // 1 when the last byte of the window before is a CR
-  Window before{};         // the window before, for its word starts
+  uint64_t parity = 0;  // all ones after an odd number of quotes
+  Window before{};      // the window before, for its word starts
   auto add_window = [&](size_t w, const Window& window, uint64_t used) {
     line_end[w] = window.line_end;
-    // The CRs and the LFs after them end lines: they are no line's bytes.
-    uint64_t after_cr = window.line_end << 1 | cr_before;
-    cr_before = window.line_end >> 63;
-    special[w] = window.special & used & ~window.line_end & ~(window.line_feed & after_cr);
     uint64_t quotes = kParity(window.quote) ^ parity;
     parity = 0 - (quotes >> 63);
     quote_parity[w] = quotes & used;
@@ -190,9 +143,6 @@ template <Window (*kWindow)(const uint8_t*), uint64_t (*kParity)(uint64_t) = Pre
     // The word starts of the window before, now that the first bytes of this one are known.
     uint64_t starts = before.blank & ((before.letter >> 1) | (window.letter << 63));
     word_start[w - 1] = starts;
-    uint64_t first = (before.lower | before.g_t_or_r) >> 1 | (window.lower | window.g_t_or_r) << 63;
-    uint64_t second = before.lower >> 2 | window.lower << 62;
-    check_word[w - 1] = starts & (first | second);
     uint64_t upper = before.letter & ~before.lower, next_upper = window.letter & ~window.lower;
     keyword_start[w - 1] =
         before.blank & (upper >> 1 | next_upper << 63) & (upper >> 2 | next_upper << 62);
@@ -281,9 +231,7 @@ void ComputeRunMasks(MaskKernel kernel, const char* data, size_t size, RunMasks&
     masks.line_end.resize(words);
     masks.quote_parity.resize(words);
     masks.word_start.resize(words);
-    masks.check_word.resize(words);
     masks.keyword_start.resize(words);
-    masks.special.resize(words);
   }
   switch (kernel) {
 #ifdef PC_MASKS_AVX2

@@ -1,8 +1,8 @@
 #pragma once
 // Bit masks over a run of BASIC text, 64 bytes to a word (bit i of word w stands for byte
 // 64 w + i): where the lines end, where the double quotes leave the text inside or outside a
-// string, where a word begins after a blank, and where a byte needs a closer look by the
-// checks. The size scan walks the lines from these masks instead of from the bytes.
+// string, where a word begins after a blank and where a keyword may start. The size scan walks
+// the lines from these masks instead of from the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,12 +29,8 @@ struct RunMasks {
   std::vector<uint64_t> quote_parity;   // odd number of double quotes from the run's start up to
                                         // and including this byte
   std::vector<uint64_t> word_start;     // a blank followed by a letter (A-Z, a-z)
-  std::vector<uint64_t> check_word;     // a word start whose word may interest the checks: its
-                                        // first letter is a-z, G, T or R, or its second a-z
   std::vector<uint64_t> keyword_start;  // a blank followed by two capitals (A-Z), as every
                                         // keyword starts
-  std::vector<uint64_t> special;        // a byte below 32 (but a CR, and a LF after a CR:
-                                        // they end a line), 127, 128 and above, or "["
   size_t words = 0;                     // words in use, for bytes 0 to size - 1
 };
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "basic/checks.hpp"
 #include "basic/keyword_table.hpp"
 #include "basic/measure.hpp"
 #include "common/text_file.hpp"
@@ -23,12 +22,10 @@ using testing::WriteFile;
 RunMasks PlainMasks(const std::string& bytes) {
   RunMasks masks;
   size_t words = (bytes.size() + 63) / 64;
-  for (auto* mask : {&masks.line_end, &masks.quote_parity, &masks.word_start, &masks.check_word,
-                     &masks.keyword_start, &masks.special})
+  for (auto* mask : {&masks.line_end, &masks.quote_parity, &masks.word_start, &masks.keyword_start})
     mask->assign(words, 0);
   bool odd = false;
   auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  auto is_lower = [](char c) { return c >= 'a' && c <= 'z'; };
   auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto code = static_cast<uint8_t>(bytes[i]);
@@ -39,14 +36,9 @@ RunMasks PlainMasks(const std::string& bytes) {
     if (code == ' ' && i + 1 < bytes.size() && is_letter(bytes[i + 1])) {
       masks.word_start[i / 64] |= bit;
       char first = bytes[i + 1];
-      bool second_lower = i + 2 < bytes.size() && is_lower(bytes[i + 2]);
-      if (is_lower(first) || first == 'G' || first == 'T' || first == 'R' || second_lower)
-        masks.check_word[i / 64] |= bit;
       if (is_upper(first) && i + 2 < bytes.size() && is_upper(bytes[i + 2]))
         masks.keyword_start[i / 64] |= bit;
     }
-    bool line_end = code == '\r' || (code == '\n' && i > 0 && bytes[i - 1] == '\r');
-    if ((code < 32 && !line_end) || code >= 127 || code == '[') masks.special[i / 64] |= bit;
   }
   masks.words = words;
   return masks;
@@ -70,9 +62,7 @@ TEST(RunMasks, EveryKernelGivesTheBitsOfTheDefinitions) {
         ASSERT_EQ(got.line_end[w], want.line_end[w]) << KernelName(kernel) << " word " << w;
         ASSERT_EQ(got.quote_parity[w], want.quote_parity[w]) << KernelName(kernel);
         ASSERT_EQ(got.word_start[w], want.word_start[w]) << KernelName(kernel);
-        ASSERT_EQ(got.check_word[w], want.check_word[w]) << KernelName(kernel);
         ASSERT_EQ(got.keyword_start[w], want.keyword_start[w]) << KernelName(kernel);
-        ASSERT_EQ(got.special[w], want.special[w]) << KernelName(kernel);
       }
     }
   }
@@ -96,21 +86,18 @@ TEST(KeywordTable, TheWordLookUpFindsEveryEntryAndNothingElse) {
 struct Scanned {
   int64_t bytes, commands, lines;
   std::string first, last;
-  std::vector<std::string> notes;
   bool operator==(const Scanned&) const = default;
 };
 
-// The whole-file scan with the checks, by one kernel, in blocks of one size, on as many threads
-// as given (0: as the machine decides).
-Scanned ScanFile(const std::string& bytes, MaskKernel kernel, size_t block_size, int threads = 0) {
+// The whole-file scan by one kernel, in blocks of one size.
+Scanned ScanFile(const std::string& bytes, MaskKernel kernel, size_t block_size) {
   WriteFile("P.BAS", bytes);
   TextReader reader(block_size);
   reader.Open("P.BAS");
-  basic::ProgramChecks checks;
-  ProgramScan scan = ScanProgram(reader, &checks, kernel, threads);
+  ProgramScan scan = ScanProgram(reader, kernel);
   reader.Close();
   return {scan.size.program_size, scan.size.command_count, scan.numbers.line_count,
-          scan.numbers.first,     scan.numbers.last,       checks.Notes("P.BAS")};
+          scan.numbers.first, scan.numbers.last};
 }
 
 TEST(ScanProgram, EveryKernelAndEverySplitGiveWhatTheLineByLineScanGives) {
@@ -130,8 +117,7 @@ TEST(ScanProgram, EveryKernelAndEverySplitGiveWhatTheLineByLineScanGives) {
       "10 PRINT A\r\n20 END \x1A",
       // Chains of keywords, a keyword closing at the line's end, the last byte a quote.
       "10 A TO STEP THEN B\r\n20 PRINT USING \"\r\n30 END \r\n40 X\"\r\n50\r\n\r\n",
-      // Enough blocks that the second thread takes over, and lines that only the reader gives
-      // whole right up to the file's end (its checks must keep their place).
+      // Lines that only the reader gives whole, right up to the file's end.
       "10  GOTOTO N\r\n70 D=INT (RND 6)\r\n 30\r\n50 S=0\r\n60 FOR I=1 TO N\r\n"
       "90 PRINT \"DI N\r\n50 SE \";I;\": \";PRINT N\r\n20\x1DI\r\n110\x82PRINT \"SUM: \";S\r\n" +
           std::string("120\0\0  END\r\n", 13),
@@ -154,9 +140,7 @@ TEST(ScanProgram, EveryKernelAndEverySplitGiveWhatTheLineByLineScanGives) {
   }
 }
 
-// A program of many blocks, so that the other threads do the checks and the keywords of most
-// of them: the same figures and notes as the line-at-a-time scan, whatever the blocks, on one,
-// two or three threads.
+// A program of many blocks: the same figures as the line-at-a-time scan, whatever the blocks.
 TEST(ScanProgram, ALargeFileGivesWhatTheLineByLineScanGives) {
   TempDir dir;
   const std::string statements[] = {
@@ -179,10 +163,8 @@ TEST(ScanProgram, ALargeFileGivesWhatTheLineByLineScanGives) {
   Scanned want = ScanFile(program, MaskKernel::kLineByLine, TextReader::kBlockSize);
   for (MaskKernel kernel : AvailableKernels()) {
     for (size_t block : {7, 64, 100, 999, 4096}) {
-      for (int threads = 1; threads <= 3; ++threads) {
-        ASSERT_EQ(ScanFile(program, kernel, block, threads), want)
-            << KernelName(kernel) << ", blocks of " << block << ", " << threads << " threads";
-      }
+      ASSERT_EQ(ScanFile(program, kernel, block), want)
+          << KernelName(kernel) << ", blocks of " << block;
     }
   }
   // One reader for two files, as kolvar reads many: the second scan owes nothing to the first.
@@ -190,11 +172,9 @@ TEST(ScanProgram, ALargeFileGivesWhatTheLineByLineScanGives) {
   TextReader reader(64);
   for (int round = 0; round < 2; ++round) {
     reader.Open("Q.BAS");
-    basic::ProgramChecks checks;
-    ProgramScan scan = ScanProgram(reader, &checks);
+    ProgramScan scan = ScanProgram(reader);
     reader.Close();
     EXPECT_EQ(scan.size.program_size, want.bytes);
-    EXPECT_EQ(checks.Notes("P.BAS"), want.notes);
   }
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "basic/checks.hpp"
 #include "basic/line_masks.hpp"
 #include "common/text_file.hpp"
 
@@ -43,10 +42,8 @@ struct ProgramScan {
   FileSize size;
 };
 
-// Both, in one pass over one reading of the file; with checks, they see every line too. The
-// kernel and the threads only change how fast: every one gives the same figures and notes.
-// threads: how many a large file with checks may use (1 to 3); 0 lets the machine decide.
-ProgramScan ScanProgram(TextReader& file, basic::ProgramChecks* checks = nullptr,
-                        MaskKernel kernel = BestKernel(), int threads = 0);
+// Both, in one pass over one reading of the file. The kernels only change how fast: every
+// one gives the same figures.
+ProgramScan ScanProgram(TextReader& file, MaskKernel kernel = BestKernel());
 
 }  // namespace pc::kolvar

@@ -1,5 +1,5 @@
-// The size scan stopped from another thread while its jobs run: where only a POSIX host shows
-// how far the reader got (the file offset it shares with every thread).
+// The size scan and the checks stopped from another thread: where only a POSIX host shows how
+// far the reader got (the file offset it shares with every thread).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,10 +20,9 @@ namespace {
 using testing::TempDir;
 using testing::WriteFile;
 
-// A SIGTERM while a large file is scanned in small blocks, on one, two and three threads:
-// the scan ends with the stop, and the jobs still queued never read the buffers the scan
-// gives back (the sanitizer build would see it).
-TEST(ScanProgram, AStopFromAnotherThreadEndsTheScanCleanly) {
+// A SIGTERM from another thread while a large file is read in small blocks, by the size scan
+// and by the checks: each ends with the stop, at the next block.
+TEST(ScanProgram, AStopFromAnotherThreadEndsTheScanAndTheChecks) {
   TempDir dir;
   std::string program;
   for (int line = 1; program.size() < (6 << 20); ++line)
@@ -31,19 +30,22 @@ TEST(ScanProgram, AStopFromAnotherThreadEndsTheScanCleanly) {
                " print a goto 10 then b gosub 30 rem x return y goto 50 then print c\r\n";
   WriteFile("BIG.BAS", program);
   const auto quarter = static_cast<off_t>(program.size() / 4);
-  for (int threads = 1; threads <= 3; ++threads) {
+  for (bool checks : {false, true}) {
     HostFile file;
     file.Open("BIG.BAS", FileAccess::kReadOnly, SourceSite::current());
     const int fd = static_cast<int>(file.NativeHandle());
     TextReader reader(256);
     reader.Open(std::move(file));
-    basic::ProgramChecks checks;
     std::thread stopper([fd, quarter] {
       while (::lseek(fd, 0, SEEK_CUR) < quarter) std::this_thread::yield();
       RequestStop(SIGTERM);
     });
-    EXPECT_THROW(ScanProgram(reader, &checks, BestKernel(), threads), Terminated)
-        << threads << " threads";
+    if (checks) {
+      basic::ProgramChecks program_checks;
+      EXPECT_THROW(program_checks.CheckFile(reader, basic::Charset::kNone), Terminated);
+    } else {
+      EXPECT_THROW(ScanProgram(reader), Terminated);
+    }
     stopper.join();
     ClearStopRequest();
     reader.Close();

@@ -10,35 +10,46 @@
 #include <vector>
 
 #include "basic/charset.hpp"
+#include "basic/program_lines.hpp"
+#include "basic/stored_line.hpp"
 
 namespace pc::basic {
 
 class StoredProgram {
  public:
-  explicit StoredProgram(Charset charset = Charset::kNone) : charset_(charset) {}
+  explicit StoredProgram(Charset charset = Charset::kNone) { StartFile(charset); }
 
   // Never blocks. Forgets the program before: the next bytes are a new file's first.
   void StartFile(Charset charset);
-  // Never blocks. The file's next bytes, up to (not with) its first Ctrl-Z: lines end at CR
-  // LF, CR or LF, wherever the bytes are cut.
+  // Never blocks. The file's next bytes, up to (not with) its first Ctrl-Z.
   void Feed(std::string_view bytes);
   // Never blocks. The file has ended: a last line without a line end counts too.
   void Finish();
+  // Never blocks. One whole line of the file (for a caller that splits the lines itself),
+  // file_line counted from 1; a cut line (longer than the machine reads) is never stored.
+  // Returns how the machine reads it, the characters as the cable sends them.
+  StoredLine AddLine(std::string_view line, int64_t file_line, bool cut = false);
+
   // Never blocks, changes nothing. The bytes of the lines the machine keeps.
   int64_t Bytes() const { return bytes_; }
+  // Never blocks, changes nothing. The file line of the line the machine keeps with that
+  // number, 0 for none.
+  int64_t FileLineOf(uint32_t number) const {
+    return number < file_line_of_.size() ? file_line_of_[number] : 0;
+  }
+  // Never blocks. The line as the cable sends it (the charset's codes), in a buffer that
+  // holds until the next call.
+  std::string_view AsSent(std::string_view line, bool at_file_start);
 
  private:
-  void EndLine();
-  void AddLine(std::string_view line);
-
-  Charset charset_;
-  std::string pending_;    // the line so far, while its end has not come
-  bool after_cr_ = false;  // the last byte fed was a CR: an LF right after it ends nothing
-  bool at_file_start_ = true;
-  bool pending_too_long_ = false;
+  Charset charset_ = Charset::kNone;
+  ProgramLines lines_;
+  std::string codes_;
   int64_t bytes_ = 0;
-  std::vector<uint16_t> body_of_number_;  // by line number, 0 for none; made at the first line
-  std::vector<uint32_t> numbers_used_;    // the entries to clear for the next file
+  // By line number: the kept line's body and file line, 0 for none; made at the first line.
+  std::vector<uint16_t> body_of_;
+  std::vector<int64_t> file_line_of_;
+  std::vector<uint32_t> numbers_used_;  // the entries to clear for the next file
 };
 
 }  // namespace pc::basic

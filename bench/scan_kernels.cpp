@@ -1,9 +1,11 @@
-// kolvar's scan on files of one's choice, with each mask kernel this machine has, with and
-// without the checks: the median of five scans of each (the file is read from the page cache
+// kolvar's work on files of one's choice: the size scan with each mask kernel this machine
+// has, and the checks (the reading of every line as the PC-1360 tokenizes it, which also gives
+// the stored size): the median of five runs of each (the file is read from the page cache
 // every time, as kolvar reads it). Usage: bench_scan_kernels FILE ...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "basic/checks.hpp"
@@ -11,31 +13,43 @@
 #include "basic/measure.hpp"
 #include "common/text_file.hpp"
 
+namespace {
+
+// The median of five runs of work on the file, in seconds.
+double MedianSeconds(const char* name, const std::function<void(pc::TextReader&)>& work) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> seconds;
+  for (int run = 0; run < 5; ++run) {
+    pc::TextReader reader;
+    reader.Open(name);
+    Clock::time_point start = Clock::now();
+    work(reader);
+    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    reader.Close();
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[2];
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace pc;
-  using Clock = std::chrono::steady_clock;
   for (int arg = 1; arg < argc; ++arg) {
     std::printf("%s\n", argv[arg]);
     for (kolvar::MaskKernel kernel : kolvar::AvailableKernels()) {
-      for (bool with_checks : {false, true}) {
-        std::vector<double> seconds;
-        int64_t size = 0;
-        for (int run = 0; run < 5; ++run) {
-          TextReader reader;
-          reader.Open(argv[arg]);
-          basic::ProgramChecks checks;
-          Clock::time_point start = Clock::now();
-          kolvar::ProgramScan scan =
-              kolvar::ScanProgram(reader, with_checks ? &checks : nullptr, kernel);
-          seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-          size = scan.size.program_size;
-          reader.Close();
-        }
-        std::sort(seconds.begin(), seconds.end());
-        std::printf("  %-12s %-9s %8.3f s  (size %lld)\n", kolvar::KernelName(kernel),
-                    with_checks ? "checks" : "no checks", seconds[2], static_cast<long long>(size));
-      }
+      int64_t size = 0;
+      double seconds = MedianSeconds(argv[arg], [&](TextReader& reader) {
+        size = kolvar::ScanProgram(reader, kernel).size.program_size;
+      });
+      std::printf("  %-12s %8.3f s  (size %lld)\n", kolvar::KernelName(kernel), seconds,
+                  static_cast<long long>(size));
     }
+    basic::ProgramChecks checks;
+    double seconds = MedianSeconds(
+        argv[arg], [&](TextReader& reader) { checks.CheckFile(reader, basic::Charset::kNone); });
+    std::printf("  %-12s %8.3f s  (stored %lld)\n", "checks", seconds,
+                static_cast<long long>(checks.StoredBytes()));
   }
   return 0;
 }

@@ -5,9 +5,7 @@
 #include "base/bytes.hpp"
 #include "basic/charset.hpp"
 #include "basic/checks.hpp"
-#include "basic/measure.hpp"
 #include "basic/pc1360.hpp"
-#include "basic/stored_program.hpp"
 #include "cable/cable_start.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
@@ -137,16 +135,12 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
   basic::ProgramChecks checks;
   // Characters that the cable translates are no news; those it cannot are said while sending.
   checks.SetCharacterNotes(charset == basic::Charset::kNone);
-  kolvar::ScanProgram(reader, &checks);
-  // What the machine will store, the characters as they go on the cable.
-  reader.Rewind();
-  basic::StoredProgram stored(charset);
-  reader.ForEachBlock([&](std::string_view bytes) { stored.Feed(bytes); });
-  stored.Finish();
+  // The lines as the machine will store them, the characters as they go on the cable.
+  checks.CheckFile(reader, charset);
   reader.Close();
   for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
-  if (basic::LargerThanEveryCard(stored.Bytes()))
-    SayOnStandardError(basic::MemoryFitLine(name, stored.Bytes()));
+  if (basic::LargerThanEveryCard(checks.StoredBytes()))
+    SayOnStandardError(basic::MemoryFitLine(name, checks.StoredBytes()));
 }
 
 // The file's text one step at a time, each step the spelling of one code (or one byte)

@@ -382,7 +382,7 @@ TEST(VarnelChecks, NotesOnAProgramBeforeItIsSent) {
     std::string settings;
     std::string said;
   };
-  const std::string program = "10 GOTO 500\r10 END\r";
+  const std::string program = "10 GOTO 500\r20 END\r20 STOP\r";
   const std::string big = [] {
     std::string text;
     for (int line = 1; text.size() < 33000; ++line)
@@ -391,8 +391,8 @@ TEST(VarnelChecks, NotesOnAProgramBeforeItIsSent) {
   }();
   const Case cases[] = {
       {"notes at 1200 baud", "1\r\n1200\r\n",
-       "P.BAS:1: line 10: GOTO 500: there is no line 500\n"
-       "P.BAS:2: line 10 again (first at 1): typed, the second replaces the first\n"},
+       "P.BAS:3: line 20 again (first at 2): typed, the second replaces the first\n"
+       "P.BAS:1: line 10: GOTO 500: there is no line 500\n"},
       {"check=off", "1\r\n1200\r\ncheck=off\r\n", ""},
       {"a speed the PC-1360 does not take", "1\r\n9600\r\ncheck=off\r\n",
        "varnel.ini: 9600 baud: the PC-1360 takes 300, 600 or 1200\n"},

@@ -3,7 +3,6 @@
 #include "basic/checks.hpp"
 #include "basic/measure.hpp"
 #include "basic/pc1360.hpp"
-#include "basic/stored_program.hpp"
 #include "cable/settings_file.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
@@ -22,16 +21,15 @@ constexpr FileToolTexts kTexts{
 };
 
 void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
-              basic::ProgramChecks& checks, basic::StoredProgram& stored, basic::Charset charset,
-              const std::string& name, HostFile& opened) {
+              basic::ProgramChecks& checks, basic::Charset charset, const std::string& name,
+              HostFile& opened) {
   int64_t length = opened.StatusAtOpen().size;
   file.Open(std::move(opened));
   console.WriteLine(ShownText(name));
   console.FlushBeforeWorkOn(length);
-  // The line numbers, the size and the checks in one pass over the bytes: the screen shows
-  // them in the order of the two passes they stand for.
-  checks.StartFile();
-  ProgramScan scan = ScanProgram(file, &checks);
+  // The line numbers and the size in one pass over the bytes: the screen shows them in the
+  // order of the two passes they stand for.
+  ProgramScan scan = ScanProgram(file);
   const LineNumbers& numbers = scan.numbers;
   const FileSize& size = scan.size;
   console.WriteLine(Text() << "First line: " << ShownText(numbers.first));
@@ -45,15 +43,11 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   console.WriteLine(Text() << "done: " << size.program_size << " bytes on PC-1360; "
                            << size.command_count << " commands were detected!");
   // Beside the screen, on standard error (which shows what the screen gathered first): what
-  // the pocket computer will make of the program, and the card it needs.
+  // the pocket computer will make of the program, and the card it needs by what it stores,
+  // the characters as varnel will send them.
+  checks.CheckFile(file, charset);
   for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
-  // The card by what the machine stores: whole lines as it tokenizes them, the characters
-  // as varnel will send them.
-  file.Rewind();
-  stored.StartFile(charset);
-  file.ForEachBlock([&](std::string_view bytes) { stored.Feed(bytes); });
-  stored.Finish();
-  SayOnStandardError(basic::MemoryFitLine(name, stored.Bytes()));
+  SayOnStandardError(basic::MemoryFitLine(name, checks.StoredBytes()));
   console.WriteLine();
   file.Close();
 }
@@ -72,12 +66,11 @@ int RunKolvar(Tool& tool) {
   }
   TextReader reader;            // one read buffer for every file of the run
   basic::ProgramChecks checks;  // and one set of the checks' tables
-  basic::StoredProgram stored;  // and of the stored size's
   // The characters count as varnel will send them: its charset, read once, silently.
   const basic::Charset charset = CableCharset();
   bool file_list_ran =
       RunFileList(tool, kTexts, nullptr, [&](const std::string& name, HostFile& file) {
-        ScanFile(console, size_log, reader, checks, stored, charset, name, file);
+        ScanFile(console, size_log, reader, checks, charset, name, file);
       });
   if (file_list_ran) size_log.Close();
   return 0;
