@@ -69,6 +69,13 @@ std::string ShownNumber(std::string_view digits) {
   return shown;
 }
 
+// "line 10: ", before every note on a numbered line; nothing for a line without a number.
+struct LinePrefix {
+  std::string_view digits;
+  bool numbered;
+  std::string Text() const { return numbered ? "line " + ShownNumber(digits) + ": " : ""; }
+};
+
 bool IsLower(char c) {
   return c >= 'a' && c <= 'z';
 }
@@ -171,8 +178,10 @@ struct ProgramChecks::State {
   void Check(std::string_view line, LineEnd end, int64_t file_line, bool cut);
   void CheckNumber(const StoredLine& read, std::string_view digits, int64_t file_line);
   void CheckLength(std::string_view line, std::string_view sent, const StoredLine& read,
-                   size_t lead, bool cut, const std::string& prefix, int64_t file_line);
-  void CheckBytes(std::string_view line, const std::string& prefix, int64_t file_line);
+                   size_t lead, bool cut, const LinePrefix& prefix, int64_t file_line);
+  void CheckBytes(std::string_view line, const LinePrefix& prefix, int64_t file_line);
+
+  StoredLine read_;  // of the line checked, its lists' room kept for the next
 };
 
 void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t file_line, bool cut) {
@@ -192,9 +201,11 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
   while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t')) ++lead;
   if (lead == line.size()) return;  // an empty line is nothing
   std::string_view sent = program.AsSent(line, false);
-  const StoredLine read = ReadStoredLine(sent);
+  ReadStoredLine(sent, read_);
+  const StoredLine& read = read_;
   const std::string_view digits = sent.substr(read.number_text.offset, read.number_text.length);
-  const std::string prefix = read.number ? "line " + ShownNumber(digits) + ": " : std::string();
+  // What every note on a numbered line starts with, made only for a note.
+  const LinePrefix prefix{read.number ? digits : std::string_view(), read.number.has_value()};
   if (read.number) {
     CheckNumber(read, digits, file_line);
   } else {
@@ -206,7 +217,7 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
     std::string_view written = sent.substr(keyword.text.offset, keyword.text.length);
     if (std::none_of(written.begin(), written.end(), IsLower)) continue;
     Add(kRest, file_line, [&] {
-      return prefix + std::string(written) +
+      return prefix.Text() + std::string(written) +
              ": not counted as a keyword by the size rule; the PC-1360 is believed to take it "
              "as " +
              std::string(keyword.keyword->text) + " (not confirmed)";
@@ -216,7 +227,7 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
   if (!read.strings.empty()) {
     const TextSpan& last = read.strings.back();
     if (last.length < 2 || sent[last.offset + last.length - 1] != '"')
-      Add(kRest, file_line, [&] { return prefix + "a double quote is not closed"; });
+      Add(kRest, file_line, [&] { return prefix.Text() + "a double quote is not closed"; });
   }
   CheckBytes(line, prefix, file_line);
   // Jumps of a line the machine will hold (not of one a later line of its number replaces)
@@ -227,8 +238,8 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
       SetBit(missing_said, target.number);
       Add(kJump, file_line, [&] {
         std::string number = std::to_string(target.number);
-        return prefix + std::string(target.after->text) + " " + number + ": there is no line " +
-               number;
+        return prefix.Text() + std::string(target.after->text) + " " + number +
+               ": there is no line " + number;
       });
     }
   }
@@ -237,10 +248,10 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
 // The line's length: what the machine stores of it, and what its editor shows.
 void ProgramChecks::State::CheckLength(std::string_view line, std::string_view sent,
                                        const StoredLine& read, size_t lead, bool cut,
-                                       const std::string& prefix, int64_t file_line) {
+                                       const LinePrefix& prefix, int64_t file_line) {
   if (cut || read.body_bytes > kStorableLine) {
     Add(kStore, file_line, [&] {
-      return prefix +
+      return prefix.Text() +
              (cut ? "more than " + std::to_string(ProgramLines::kLongestLine)
                   : std::to_string(read.body_bytes)) +
              " bytes: the PC-1360 cannot store more than " + std::to_string(kStorableLine) +
@@ -255,7 +266,7 @@ void ProgramChecks::State::CheckLength(std::string_view line, std::string_view s
                                                     : line.size() - lead;
   if (characters > kEditableLine)
     Add(kRest, file_line, [&] {
-      return prefix + std::to_string(characters) +
+      return prefix.Text() + std::to_string(characters) +
              " characters: the PC-1360 cannot edit a line of more than 80";
     });
 }
@@ -287,7 +298,7 @@ void ProgramChecks::State::CheckNumber(const StoredLine& read, std::string_view 
   previous_number = number;
 }
 
-void ProgramChecks::State::CheckBytes(std::string_view line, const std::string& prefix,
+void ProgramChecks::State::CheckBytes(std::string_view line, const LinePrefix& prefix,
                                       int64_t file_line) {
   bool control = false, without_character = false, with_code = false, without_code = false;
   const bool as_utf8 = valid_utf8 && any_multibyte;
@@ -295,7 +306,8 @@ void ProgramChecks::State::CheckBytes(std::string_view line, const std::string& 
     auto code = static_cast<uint8_t>(line[i]);
     if (code < 32 || code == 127) {
       if (!control)
-        Add(kRest, file_line, [&] { return prefix + "control byte " + Shown(line.substr(i, 1)); });
+        Add(kRest, file_line,
+            [&] { return prefix.Text() + "control byte " + Shown(line.substr(i, 1)); });
       control = true;
       ++i;
       continue;
@@ -309,7 +321,7 @@ void ProgramChecks::State::CheckBytes(std::string_view line, const std::string& 
       if (character_notes && !without_character && !CharacterOfCode(code)) {
         without_character = true;
         Add(kRest, file_line, [&] {
-          return prefix + "byte " + Shown(line.substr(i, 1)) +
+          return prefix.Text() + "byte " + Shown(line.substr(i, 1)) +
                  " is a PC-1360 code without a character";
         });
       }
@@ -324,12 +336,12 @@ void ProgramChecks::State::CheckBytes(std::string_view line, const std::string& 
     if (character_notes && pc_code && !with_code) {
       with_code = true;
       Add(kRest, file_line, [&] {
-        return prefix + Shown(bytes) + " is &" + HexDigits(*pc_code) +
+        return prefix.Text() + Shown(bytes) + " is &" + HexDigits(*pc_code) +
                " on the PC-1360; charset=utf8 in varnel.ini sends it so";
       });
     } else if (character_notes && !pc_code && !without_code) {
       without_code = true;
-      Add(kRest, file_line, [&] { return prefix + Shown(bytes) + " has no PC-1360 code"; });
+      Add(kRest, file_line, [&] { return prefix.Text() + Shown(bytes) + " has no PC-1360 code"; });
     }
     i += length;
   }

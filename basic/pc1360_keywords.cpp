@@ -1,7 +1,6 @@
 #include "basic/pc1360_keywords.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace pc::basic {
@@ -120,28 +119,59 @@ constexpr Pc1360Abbreviation kAbbreviations[] = {
 };
 static_assert(std::size(kAbbreviations) == 90);
 
-// Every spelling the machine takes (keywords and abbreviations), by its text, each with its
-// keyword: looked up from the longest possible start down.
-struct Spelling {
-  std::string_view text;
+// Every spelling the machine takes (keywords and abbreviations; each of 2 to 8 characters),
+// in buckets by its first two characters, the longest first in each: a look-up compares a
+// few packed words, never a text.
+constexpr size_t kLongestSpelling = 8;  // AUTOGOTO, GLCURSOR
+constexpr size_t kSecondClasses = 28;   // A-Z, ".", "$"
+
+struct Candidate {
+  uint64_t packed;  // its characters, the first in the lowest byte
+  size_t length;
   const Pc1360Keyword* keyword;
 };
 
-const std::vector<Spelling>& Spellings() {
-  static const std::vector<Spelling> spellings = [] {
-    std::vector<Spelling> all;
-    for (const Pc1360Keyword& keyword : kKeywords) all.push_back({keyword.text, &keyword});
-    for (const Pc1360Abbreviation& abbreviation : kAbbreviations)
-      for (const Pc1360Keyword& keyword : kKeywords)
-        if (keyword.text == abbreviation.keyword) all.push_back({abbreviation.text, &keyword});
-    std::sort(all.begin(), all.end(),
-              [](const Spelling& a, const Spelling& b) { return a.text < b.text; });
-    return all;
-  }();
-  return spellings;
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-constexpr size_t kLongestSpelling = 8;  // AUTOGOTO, GLCURSOR
+int SecondClass(char upper) {
+  if (upper >= 'A' && upper <= 'Z') return upper - 'A';
+  if (upper == '.') return 26;
+  if (upper == '$') return 27;
+  return -1;
+}
+
+// Up to eight characters of text in upper case, the first in the lowest byte.
+uint64_t Packed(std::string_view text) {
+  uint64_t packed = 0;
+  const size_t length = std::min(text.size(), kLongestSpelling);
+  for (size_t i = 0; i < length; ++i)
+    packed |= static_cast<uint64_t>(static_cast<uint8_t>(Upper(text[i]))) << (8 * i);
+  return packed;
+}
+
+using Buckets = std::vector<std::vector<Candidate>>;
+
+const Buckets& SpellingBuckets() {
+  static const Buckets buckets = [] {
+    Buckets all(26 * kSecondClasses);
+    auto add = [&](std::string_view text, const Pc1360Keyword* keyword) {
+      size_t bucket = static_cast<size_t>(text[0] - 'A') * kSecondClasses +
+                      static_cast<size_t>(SecondClass(text[1]));
+      all[bucket].push_back({Packed(text), text.size(), keyword});
+    };
+    for (const Pc1360Keyword& keyword : kKeywords) add(keyword.text, &keyword);
+    for (const Pc1360Abbreviation& abbreviation : kAbbreviations)
+      for (const Pc1360Keyword& keyword : kKeywords)
+        if (keyword.text == abbreviation.keyword) add(abbreviation.text, &keyword);
+    for (std::vector<Candidate>& bucket : all)
+      std::sort(bucket.begin(), bucket.end(),
+                [](const Candidate& a, const Candidate& b) { return a.length > b.length; });
+    return all;
+  }();
+  return buckets;
+}
 
 }  // namespace
 
@@ -154,19 +184,21 @@ std::span<const Pc1360Abbreviation> Pc1360Abbreviations() {
 }
 
 const Pc1360Keyword* LongestKeywordAt(std::string_view text, size_t* length) {
-  char upper[kLongestSpelling];
-  size_t most = std::min(text.size(), kLongestSpelling);
-  for (size_t i = 0; i < most; ++i)
-    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-  const std::vector<Spelling>& spellings = Spellings();
-  for (size_t take = most; take > 0; --take) {
-    std::string_view start(upper, take);
-    auto found = std::lower_bound(
-        spellings.begin(), spellings.end(), start,
-        [](const Spelling& spelling, std::string_view key) { return spelling.text < key; });
-    if (found != spellings.end() && found->text == start) {
-      *length = take;
-      return found->keyword;
+  if (text.size() < 2) return nullptr;  // every spelling has two characters at least
+  const char first = Upper(text[0]);
+  const int second = SecondClass(Upper(text[1]));
+  if (first < 'A' || first > 'Z' || second < 0) return nullptr;
+  const uint64_t packed = Packed(text);
+  const std::vector<Candidate>& bucket =
+      SpellingBuckets()[static_cast<size_t>(first - 'A') * kSecondClasses +
+                        static_cast<size_t>(second)];
+  for (const Candidate& candidate : bucket) {
+    if (candidate.length > text.size()) continue;
+    const uint64_t mask =
+        candidate.length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * candidate.length)) - 1;
+    if ((packed & mask) == candidate.packed) {
+      *length = candidate.length;
+      return candidate.keyword;
     }
   }
   return nullptr;

@@ -45,9 +45,18 @@ std::optional<JumpTarget> PlainNumberAt(std::string_view line, size_t at) {
 
 class LineReader {
  public:
-  explicit LineReader(std::string_view line) : line_(line) {}
+  LineReader(std::string_view line, StoredLine& result) : line_(line), result_(result) {
+    result_.number.reset();
+    result_.number_text = {};
+    result_.stored = result_.only_number = false;
+    result_.body_bytes = 0;
+    result_.keywords.clear();
+    result_.targets.clear();
+    result_.strings.clear();
+    result_.remark.reset();
+  }
 
-  StoredLine Read() {
+  void Read() {
     size_t at = SkipBlanks(line_, 0);
     size_t digits = at;
     uint64_t number = 0;
@@ -56,7 +65,7 @@ class LineReader {
       if (number > kHighestNumber) number = kHighestNumber + 1;  // out of range, no overflow
       ++digits;
     }
-    if (digits == at) return std::move(result_);  // no line number: not a program line
+    if (digits == at) return;  // no line number: not a program line
     result_.number = static_cast<uint32_t>(number);
     result_.number_text = {at, digits - at};
     // After the number, blanks and one colon are dropped.
@@ -66,7 +75,6 @@ class LineReader {
     ReadBody(at);
     result_.stored = number >= 1 && number <= kHighestNumber && !result_.only_number &&
                      result_.body_bytes <= kStorableBody;
-    return std::move(result_);
   }
 
  private:
@@ -208,7 +216,7 @@ class LineReader {
   }
 
   std::string_view line_;
-  StoredLine result_;
+  StoredLine& result_;
   const Pc1360Keyword* on_ = nullptr;    // an ON whose GOTO or GOSUB has not come yet
   const Pc1360Keyword* list_ = nullptr;  // the keyword whose list of targets goes on
   bool element_plain_ = false;           // the list element so far may be a plain number
@@ -218,8 +226,14 @@ class LineReader {
 
 }  // namespace
 
+void ReadStoredLine(std::string_view line, StoredLine& read) {
+  LineReader(line, read).Read();
+}
+
 StoredLine ReadStoredLine(std::string_view line) {
-  return LineReader(line).Read();
+  StoredLine read;
+  ReadStoredLine(line, read);
+  return read;
 }
 
 }  // namespace pc::basic

@@ -46,8 +46,10 @@ struct StoredLine {
   std::optional<size_t> remark;   // where REM starts
 };
 
-// Reads one line without its line end. Never fails: what is no program line says so in the
-// result (no number, not stored).
+// Never blocks. Reads one line without its line end into *read (whose lists keep their room,
+// so that a loop over many lines allocates nothing). Never fails: what is no program line
+// says so in the result (no number, not stored).
+void ReadStoredLine(std::string_view line, StoredLine& read);
 StoredLine ReadStoredLine(std::string_view line);
 
 }  // namespace pc::basic

@@ -50,8 +50,9 @@ std::string_view StoredProgram::AsSent(std::string_view line, bool at_file_start
   return codes_;
 }
 
-StoredLine StoredProgram::AddLine(std::string_view line, int64_t file_line, bool cut) {
-  StoredLine stored = ReadStoredLine(AsSent(line, file_line == 1));
+const StoredLine& StoredProgram::AddLine(std::string_view line, int64_t file_line, bool cut) {
+  StoredLine& stored = read_;
+  ReadStoredLine(AsSent(line, file_line == 1), stored);
   if (cut) stored.stored = false;
   if (!stored.number || *stored.number < static_cast<uint32_t>(kLowestLineNumber) ||
       *stored.number > static_cast<uint32_t>(kHighestLineNumber))

@@ -27,8 +27,9 @@ class StoredProgram {
   void Finish();
   // Never blocks. One whole line of the file (for a caller that splits the lines itself),
   // file_line counted from 1; a cut line (longer than the machine reads) is never stored.
-  // Returns how the machine reads it, the characters as the cable sends them.
-  StoredLine AddLine(std::string_view line, int64_t file_line, bool cut = false);
+  // Returns how the machine reads it, the characters as the cable sends them (valid until the
+  // next call).
+  const StoredLine& AddLine(std::string_view line, int64_t file_line, bool cut = false);
 
   // Never blocks, changes nothing. The bytes of the lines the machine keeps.
   int64_t Bytes() const { return bytes_; }
@@ -45,6 +46,7 @@ class StoredProgram {
   Charset charset_ = Charset::kNone;
   ProgramLines lines_;
   std::string codes_;
+  StoredLine read_;  // of the last line, its lists' room kept for the next
   int64_t bytes_ = 0;
   // By line number: the kept line's body and file line, 0 for none; made at the first line.
   std::vector<uint16_t> body_of_;
