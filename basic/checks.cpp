@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "base/bytes.hpp"
+#include "basic/line_number_table.hpp"
 #include "basic/pc1360.hpp"
 #include "basic/program_lines.hpp"
 #include "basic/stored_line.hpp"
@@ -38,25 +37,6 @@ struct Note {
 struct NoteList {
   std::vector<Note> kept;
   int64_t count = 0;
-};
-
-// A table with an entry for every line number that reads 0 where nothing was set. Its memory
-// is taken zeroed from the host, which gives a page only when it is first written: a small
-// program pays for the few pages its numbers touch, not for the whole table.
-template <typename T>
-class LineNumberTable {
- public:
-  LineNumberTable() : entries_(static_cast<T*>(std::calloc(kLineNumbers, sizeof(T)))) {
-    if (!entries_) throw std::bad_alloc();
-  }
-  ~LineNumberTable() { std::free(entries_); }
-  LineNumberTable(const LineNumberTable&) = delete;
-  LineNumberTable& operator=(const LineNumberTable&) = delete;
-  T& operator[](size_t number) { return entries_[number]; }
-  const T& operator[](size_t number) const { return entries_[number]; }
-
- private:
-  T* entries_;
 };
 
 // A line-number text as the notes show it: the first 12 digits, and a mark when there were

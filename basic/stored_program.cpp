@@ -1,6 +1,5 @@
 #include "basic/stored_program.hpp"
 
-#include <algorithm>
 
 #include "base/bytes.hpp"
 #include "basic/pc1360.hpp"
@@ -11,14 +10,10 @@ void StoredProgram::StartFile(Charset charset) {
   charset_ = charset;
   lines_.Start();
   bytes_ = 0;
-  if (numbers_used_.size() > kHighestLineNumber) {  // a number kept again and again
-    std::fill(body_of_.begin(), body_of_.end(), 0);
-    std::fill(file_line_of_.begin(), file_line_of_.end(), 0);
-  } else {
-    for (uint32_t number : numbers_used_) {
-      body_of_[number] = 0;
-      file_line_of_[number] = 0;
-    }
+  for (uint32_t number : numbers_used_) {
+    body_of_[number] = 0;
+    file_line_of_[number] = 0;
+    used_[number / 64] = 0;
   }
   numbers_used_.clear();
 }
@@ -61,14 +56,11 @@ const StoredLine& StoredProgram::AddLine(std::string_view line, int64_t file_lin
   // refuses the new one. Otherwise the earlier line is gone: replaced, or deleted by the
   // number alone.
   if (!stored.stored && !stored.only_number) return stored;
-  if (body_of_.empty()) {
-    body_of_.assign(kHighestLineNumber + 1, 0);
-    file_line_of_.assign(kHighestLineNumber + 1, 0);
-  }
   const uint32_t number = *stored.number;
   if (body_of_[number] != 0) {
     bytes_ -= body_of_[number] + 4;
-  } else if (stored.stored && numbers_used_.size() <= kHighestLineNumber) {
+  } else if (stored.stored && !((used_[number / 64] >> (number % 64)) & 1)) {
+    used_[number / 64] |= uint64_t{1} << (number % 64);  // each number listed once
     numbers_used_.push_back(number);
   }
   body_of_[number] = stored.stored ? static_cast<uint16_t>(stored.body_bytes) : 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basic/charset.hpp"
+#include "basic/line_number_table.hpp"
 #include "basic/program_lines.hpp"
 #include "basic/stored_line.hpp"
 
@@ -36,7 +37,7 @@ class StoredProgram {
   // Never blocks, changes nothing. The file line of the line the machine keeps with that
   // number, 0 for none.
   int64_t FileLineOf(uint32_t number) const {
-    return number < file_line_of_.size() ? file_line_of_[number] : 0;
+    return number < LineNumberTable<int64_t>::kEntries ? file_line_of_[number] : 0;
   }
   // Never blocks. The line as the cable sends it (the charset's codes), in a buffer that
   // holds until the next call.
@@ -48,10 +49,12 @@ class StoredProgram {
   std::string codes_;
   StoredLine read_;  // of the last line, its lists' room kept for the next
   int64_t bytes_ = 0;
-  // By line number: the kept line's body and file line, 0 for none; made at the first line.
-  std::vector<uint16_t> body_of_;
-  std::vector<int64_t> file_line_of_;
+  // By line number: the kept line's body and file line, 0 for none.
+  LineNumberTable<uint16_t> body_of_;
+  LineNumberTable<int64_t> file_line_of_;
   std::vector<uint32_t> numbers_used_;  // the entries to clear for the next file
+  std::vector<uint64_t> used_ =
+      std::vector<uint64_t>((LineNumberTable<int64_t>::kEntries + 63) / 64);
 };
 
 }  // namespace pc::basic
