@@ -5,6 +5,7 @@
 
 namespace pc {
 
+// The line may hold several, each but the last ended by "\n": they go in one write.
 void SayOnStandardError(std::string_view line);
 
 // Never blocks. A line for standard error once the run has ended, after its last words on the

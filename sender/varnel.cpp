@@ -138,9 +138,12 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
   // The lines as the machine will store them, the characters as they go on the cable.
   checks.CheckFile(reader, charset);
   reader.Close();
-  for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
+  std::string said;
+  for (const std::string& note : checks.Notes(name)) said += note + '\n';
   if (basic::LargerThanEveryCard(checks.StoredBytes()))
-    SayOnStandardError(basic::MemoryFitLine(name, checks.StoredBytes()));
+    said += basic::MemoryFitLine(name, checks.StoredBytes()) + '\n';
+  // All of them in one write, after the screen's gathered lines.
+  if (!said.empty()) SayOnStandardError(std::string_view(said).substr(0, said.size() - 1));
 }
 
 // The file's text one step at a time, each step the spelling of one code (or one byte)

@@ -45,9 +45,12 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   // Beside the screen, on standard error (which shows what the screen gathered first): what
   // the pocket computer will make of the program, and the card it needs by what it stores,
   // the characters as varnel will send them.
+  // All of them in one write, after the screen's gathered lines.
   checks.CheckFile(file, charset);
-  for (const std::string& note : checks.Notes(name)) SayOnStandardError(note);
-  SayOnStandardError(basic::MemoryFitLine(name, checks.StoredBytes()));
+  std::string said;
+  for (const std::string& note : checks.Notes(name)) said += note + '\n';
+  said += basic::MemoryFitLine(name, checks.StoredBytes());
+  SayOnStandardError(said);
   console.WriteLine();
   file.Close();
 }
