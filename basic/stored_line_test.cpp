@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "tests/reference_rules.hpp"
 
 namespace pc::basic {
 namespace {
@@ -129,6 +132,36 @@ TEST(ReadStoredLine, KnowsEveryKeywordAndAbbreviation) {
   ASSERT_TRUE(line.remark.has_value());
   EXPECT_EQ(*line.remark, 7u);
   EXPECT_TRUE(line.strings.empty());  // the quote is in the remark
+}
+
+// Random lines of the words, signs and numbers that matter, against the plain reading of the
+// rules: the same number, body, storing and targets.
+TEST(ReadStoredLine, GivesWhatThePlainReadingOfTheRulesGives) {
+  const std::string parts[] = {
+      "GOTO", "goto",    "GOSUB", "GOS.", "THEN", "T.",       "ON",    "LLIST", "DELETE", "RUN",
+      "LIST", "RESTORE", "CHAIN", "REM",  "rem",  "PRINT",    "P.",    "DATA",  "TO",     "FOR",
+      "A",    "B$",      "X",     "10",   "20",   "0100",     "65279", "65280", "7",      " ",
+      " ",    "  ",      "\t",    ":",    ",",    "(",        ")",     "\"",    "=",      "+",
+      "*",    ";",       ".",     "#",    "$",    "\xCF\x80", "\xB1"};
+  std::mt19937 random(1360);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line = random() % 8 == 0 ? " " : "";
+    if (random() % 10 != 0) line += std::to_string(random() % 70000) + (random() % 2 ? " " : "");
+    for (int n = static_cast<int>(random() % 12); n > 0; --n)
+      line += parts[random() % std::size(parts)];
+    StoredLine fast = ReadStoredLine(line);
+    reference::StoredReading plain = reference::ReadLineAsStored(line);
+    ASSERT_EQ(fast.number.has_value(), plain.has_number) << line;
+    if (!plain.has_number) continue;
+    ASSERT_EQ(*fast.number, plain.number) << line;
+    ASSERT_EQ(fast.only_number, plain.only_number) << line;
+    ASSERT_EQ(fast.body_bytes, plain.body) << line;
+    ASSERT_EQ(fast.stored, plain.stored) << line;
+    std::vector<std::pair<size_t, uint32_t>> targets;
+    for (const JumpTarget& target : fast.targets)
+      targets.emplace_back(target.text.offset, target.number);
+    ASSERT_EQ(targets, plain.targets) << line;
+  }
 }
 
 }  // namespace
