@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "base/bytes.hpp"
+#include "base/ordered_jobs.hpp"
 #include "basic/line_number_table.hpp"
 #include "basic/pc1360.hpp"
 #include "basic/program_lines.hpp"
 #include "basic/stored_line.hpp"
 #include "basic/stored_program.hpp"
+#include "host/processors.hpp"
 
 namespace pc::basic {
 namespace {
@@ -66,6 +69,127 @@ size_t CharacterCount(std::string_view line) {
   size_t count = 0;
   for (char c : line) count += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
   return count;
+}
+
+// What a line holds that the notes ask about, found where the line is read (on another
+// thread, for a large program): from the line alone, and from what the first reading knows
+// of the whole file.
+struct LineFacts {
+  // For the first reading: whether its bytes of 0x80 and above are UTF-8, and any are.
+  bool utf8_valid = true;
+  bool multibyte = false;
+  // For the second.
+  bool blank = false;     // nothing but blanks and tabs: no line at all
+  size_t characters = 0;  // as typed, from the number on
+  // The first keyword not in capitals, and where it stands in what the machine reads.
+  const Pc1360Keyword* lower_keyword = nullptr;
+  TextSpan lower_keyword_text;
+  bool quote_open = false;
+  // The first byte of each kind worth a note, in the line without a byte order mark.
+  struct Byte {
+    size_t at = SIZE_MAX;
+    size_t length = 0;
+    uint8_t code = 0;  // a UTF-8 character's PC-1360 code
+  };
+  Byte control, without_character, with_code, without_code;
+};
+
+// How the lines of the file are read: the first reading, or the second with what the first
+// found out.
+struct Reading {
+  bool second = false;
+  Charset charset = Charset::kNone;
+  bool as_utf8 = false;  // the file's characters read as UTF-8 (else its bytes as codes)
+  bool character_notes = true;
+};
+
+// What the checks need of a line as the machine reads it, compact (the facts beside it): its
+// jump targets stand in a list of all the lines'.
+struct LineRead {
+  LineSummary summary;
+  TextSpan number_text;
+  size_t targets_begin = 0;
+  size_t targets_end = 0;
+};
+
+// The line without the byte order mark that the file's first line may start with.
+std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line) {
+  if (file_line == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  return line;
+}
+
+// The facts of a line (line: without a byte order mark; sent and read: what the machine
+// reads of it).
+void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& read,
+               const Reading& reading, LineFacts& facts) {
+  facts = LineFacts();
+  if (!reading.second) {
+    for (size_t i = 0; i < line.size();) {
+      if (static_cast<uint8_t>(line[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      char32_t character = 0;
+      size_t length = DecodeUtf8(line, i, &character);
+      if (length == 0) {
+        facts.utf8_valid = false;
+        return;
+      }
+      facts.multibyte = true;
+      i += length;
+    }
+    return;
+  }
+  size_t lead = 0;
+  while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t')) ++lead;
+  facts.blank = lead == line.size();
+  if (facts.blank) return;
+  // As typed: from its number on; with a charset each code one, in a UTF-8 file each
+  // character one, in any other file each byte.
+  facts.characters = reading.charset != Charset::kNone ? sent.size() - lead
+                     : reading.as_utf8                 ? CharacterCount(line.substr(lead))
+                                                       : line.size() - lead;
+  for (size_t k = 0; k < read.keywords.size(); ++k) {
+    const TextSpan& text = read.keywords[k].text;
+    std::string_view written = sent.substr(text.offset, text.length);
+    if (std::any_of(written.begin(), written.end(), IsLower)) {
+      facts.lower_keyword = read.keywords[k].keyword;
+      facts.lower_keyword_text = text;
+      break;
+    }
+  }
+  if (!read.strings.empty()) {
+    const TextSpan& last = read.strings.back();
+    facts.quote_open = last.length < 2 || sent[last.offset + last.length - 1] != '"';
+  }
+  for (size_t i = 0; i < line.size();) {
+    auto code = static_cast<uint8_t>(line[i]);
+    if (code < 32 || code == 127) {
+      if (facts.control.at == SIZE_MAX) facts.control = {i, 1};
+      ++i;
+      continue;
+    }
+    if (code < 128 || !reading.character_notes) {
+      ++i;
+      continue;
+    }
+    if (!reading.as_utf8) {
+      // Read as PC-1360 codes: a code without a character is worth a note.
+      if (facts.without_character.at == SIZE_MAX && !CharacterOfCode(code))
+        facts.without_character = {i, 1};
+      ++i;
+      continue;
+    }
+    // Read as UTF-8: a character of the table has a code, any other has none.
+    char32_t character = 0;
+    size_t length = DecodeUtf8(line, i, &character);
+    if (std::optional<uint8_t> pc_code = CodeOfCharacter(character)) {
+      if (facts.with_code.at == SIZE_MAX) facts.with_code = {i, length, *pc_code};
+    } else if (facts.without_code.at == SIZE_MAX) {
+      facts.without_code = {i, length};
+    }
+    i += length;
+  }
 }
 
 }  // namespace
@@ -137,34 +261,41 @@ struct ProgramChecks::State {
   }
 
   // The first reading: what the machine will hold, and how the file's characters read.
-  void Learn(std::string_view line, int64_t file_line, bool cut) {
-    program.AddLine(line, file_line, cut);
-    for (size_t i = 0; i < line.size() && valid_utf8;) {
-      if (static_cast<uint8_t>(line[i]) < 0x80) {
-        ++i;
-        continue;
-      }
-      char32_t character = 0;
-      size_t length = DecodeUtf8(line, i, &character);
-      if (length == 0) {
-        valid_utf8 = false;
-        break;
-      }
-      any_multibyte = true;
-      i += length;
-    }
+  void Learn(int64_t file_line, bool cut, const LineRead& read, const LineFacts& facts) {
+    program.Keep(read.summary, file_line, cut);
+    valid_utf8 = valid_utf8 && facts.utf8_valid;
+    any_multibyte = any_multibyte || facts.multibyte;
   }
 
-  void Check(std::string_view line, LineEnd end, int64_t file_line, bool cut);
-  void CheckNumber(const StoredLine& read, std::string_view digits, int64_t file_line);
-  void CheckLength(std::string_view line, std::string_view sent, const StoredLine& read,
-                   size_t lead, bool cut, const LinePrefix& prefix, int64_t file_line);
-  void CheckBytes(std::string_view line, const LinePrefix& prefix, int64_t file_line);
+  Reading ReadingOf(bool second) const {
+    return {second, charset, valid_utf8 && any_multibyte, character_notes};
+  }
 
-  StoredLine read_;  // of the line checked, its lists' room kept for the next
+  // The second: the notes on a line, read already (sent: the text the machine reads of it).
+  void Check(std::string_view line, LineEnd end, int64_t file_line, bool cut, std::string_view sent,
+             const LineRead& read, std::span<const JumpTarget> targets, const LineFacts& facts);
+  // One reading of the file's lines: each read as the machine tokenizes it, with its facts,
+  // then given to apply(line, end, file_line, cut, sent, read, targets, facts) in file order.
+  // for_each_bytes(on_bytes) gives the file's bytes. With workers, the tokenizing runs on that many
+  // other threads.
+  template <typename ForEachBytes, typename Apply>
+  void Pass(ForEachBytes&& for_each_bytes, Apply&& apply, const Reading& reading, int workers);
+  template <typename ForEachBytes>
+  void CheckProgram(ForEachBytes&& for_each_bytes, int workers);
+  void CheckNumber(uint32_t number, std::string_view digits, int64_t file_line);
+  void CheckBytes(std::string_view line, const LineFacts& facts, const LinePrefix& prefix,
+                  int64_t file_line);
+
+  StoredLine read_;    // of the line read on this thread, its lists' room kept for the next
+  LineFacts facts_;    // and its facts
+  std::string codes_;  // that line's codes, with a charset
+  int threads = 0;     // 0: as the processors the process may use decide
 };
 
-void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t file_line, bool cut) {
+void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t file_line, bool cut,
+                                 std::string_view sent, const LineRead& read,
+                                 std::span<const JumpTarget> targets, const LineFacts& facts) {
+  const LineSummary& summary = read.summary;
   if (file_line == 1 && line.starts_with(kByteOrderMark)) {
     Add(kRest, file_line,
         [] { return "the file starts with a byte order mark (" + Shown(kByteOrderMark) + ")"; });
@@ -177,43 +308,47 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
           "lines end in LF alone: the PC-1360 reads one line; brisko makes a copy with CR");
     });
   }
-  size_t lead = 0;
-  while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t')) ++lead;
-  if (lead == line.size()) return;  // an empty line is nothing
-  std::string_view sent = program.AsSent(line, false);
-  ReadStoredLine(sent, read_);
-  const StoredLine& read = read_;
+  if (facts.blank) return;  // an empty line is nothing
   const std::string_view digits = sent.substr(read.number_text.offset, read.number_text.length);
   // What every note on a numbered line starts with, made only for a note.
-  const LinePrefix prefix{read.number ? digits : std::string_view(), read.number.has_value()};
-  if (read.number) {
-    CheckNumber(read, digits, file_line);
+  const LinePrefix prefix{summary.number ? digits : std::string_view(), summary.number.has_value()};
+  if (summary.number) {
+    CheckNumber(*summary.number, digits, file_line);
+    // The line's length: what the machine stores of it, and what its editor shows.
+    if (cut || summary.body_bytes > kStorableLine) {
+      Add(kStore, file_line, [&] {
+        return prefix.Text() +
+               (cut ? "more than " + std::to_string(ProgramLines::kLongestLine)
+                    : std::to_string(summary.body_bytes)) +
+               " bytes: the PC-1360 cannot store more than " + std::to_string(kStorableLine) +
+               (line.size() > kStorableLine ? " (kolvar counts the first 255)" : "");
+      });
+    } else if (facts.characters > kEditableLine) {
+      Add(kRest, file_line, [&] {
+        return prefix.Text() + std::to_string(facts.characters) +
+               " characters: the PC-1360 cannot edit a line of more than 80";
+      });
+    }
   } else {
     Add(kNoNumber, file_line,
         [] { return std::string("no line number: the PC-1360 stores only numbered lines"); });
   }
-  if (read.number) CheckLength(line, sent, read, lead, cut, prefix, file_line);
-  for (const KeywordInLine& keyword : read.keywords) {
-    std::string_view written = sent.substr(keyword.text.offset, keyword.text.length);
-    if (std::none_of(written.begin(), written.end(), IsLower)) continue;
+  if (facts.lower_keyword) {
+    const TextSpan& written = facts.lower_keyword_text;
     Add(kRest, file_line, [&] {
-      return prefix.Text() + std::string(written) +
+      return prefix.Text() + std::string(sent.substr(written.offset, written.length)) +
              ": not counted as a keyword by the size rule; the PC-1360 is believed to take it "
              "as " +
-             std::string(keyword.keyword->text) + " (not confirmed)";
+             std::string(facts.lower_keyword->text) + " (not confirmed)";
     });
-    break;  // one note of a kind a line
   }
-  if (!read.strings.empty()) {
-    const TextSpan& last = read.strings.back();
-    if (last.length < 2 || sent[last.offset + last.length - 1] != '"')
-      Add(kRest, file_line, [&] { return prefix.Text() + "a double quote is not closed"; });
-  }
-  CheckBytes(line, prefix, file_line);
+  if (facts.quote_open)
+    Add(kRest, file_line, [&] { return prefix.Text() + "a double quote is not closed"; });
+  CheckBytes(line, facts, prefix, file_line);
   // Jumps of a line the machine will hold (not of one a later line of its number replaces)
   // to a line it will not: at the first jump to each.
-  if (read.stored && program.FileLineOf(*read.number) == file_line) {
-    for (const JumpTarget& target : read.targets) {
+  if (summary.stored && program.FileLineOf(*summary.number) == file_line) {
+    for (const JumpTarget& target : targets) {
       if (program.FileLineOf(target.number) != 0 || Bit(missing_said, target.number)) continue;
       SetBit(missing_said, target.number);
       Add(kJump, file_line, [&] {
@@ -225,35 +360,8 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
   }
 }
 
-// The line's length: what the machine stores of it, and what its editor shows.
-void ProgramChecks::State::CheckLength(std::string_view line, std::string_view sent,
-                                       const StoredLine& read, size_t lead, bool cut,
-                                       const LinePrefix& prefix, int64_t file_line) {
-  if (cut || read.body_bytes > kStorableLine) {
-    Add(kStore, file_line, [&] {
-      return prefix.Text() +
-             (cut ? "more than " + std::to_string(ProgramLines::kLongestLine)
-                  : std::to_string(read.body_bytes)) +
-             " bytes: the PC-1360 cannot store more than " + std::to_string(kStorableLine) +
-             (line.size() > kStorableLine ? " (kolvar counts the first 255)" : "");
-    });
-    return;
-  }
-  // As typed: from its number on; with a charset each code one, in a UTF-8 file each
-  // character one, in any other file each byte.
-  size_t characters = charset != Charset::kNone     ? sent.size() - lead
-                      : valid_utf8 && any_multibyte ? CharacterCount(line.substr(lead))
-                                                    : line.size() - lead;
-  if (characters > kEditableLine)
-    Add(kRest, file_line, [&] {
-      return prefix.Text() + std::to_string(characters) +
-             " characters: the PC-1360 cannot edit a line of more than 80";
-    });
-}
-
-void ProgramChecks::State::CheckNumber(const StoredLine& read, std::string_view digits,
+void ProgramChecks::State::CheckNumber(uint32_t number, std::string_view digits,
                                        int64_t file_line) {
-  const uint32_t number = *read.number;
   if (number < static_cast<uint32_t>(kLowestLineNumber) ||
       number > static_cast<uint32_t>(kHighestLineNumber)) {
     Add(kRange, file_line, [&] {
@@ -278,52 +386,26 @@ void ProgramChecks::State::CheckNumber(const StoredLine& read, std::string_view 
   previous_number = number;
 }
 
-void ProgramChecks::State::CheckBytes(std::string_view line, const LinePrefix& prefix,
-                                      int64_t file_line) {
-  bool control = false, without_character = false, with_code = false, without_code = false;
-  const bool as_utf8 = valid_utf8 && any_multibyte;
-  for (size_t i = 0; i < line.size();) {
-    auto code = static_cast<uint8_t>(line[i]);
-    if (code < 32 || code == 127) {
-      if (!control)
-        Add(kRest, file_line,
-            [&] { return prefix.Text() + "control byte " + Shown(line.substr(i, 1)); });
-      control = true;
-      ++i;
-      continue;
-    }
-    if (code < 128) {
-      ++i;
-      continue;
-    }
-    if (!as_utf8) {
-      // Read as PC-1360 codes: a code without a character is worth a note.
-      if (character_notes && !without_character && !CharacterOfCode(code)) {
-        without_character = true;
-        Add(kRest, file_line, [&] {
-          return prefix.Text() + "byte " + Shown(line.substr(i, 1)) +
-                 " is a PC-1360 code without a character";
-        });
-      }
-      ++i;
-      continue;
-    }
-    // Read as UTF-8: a character of the table has a code, any other has none.
-    char32_t character = 0;
-    size_t length = DecodeUtf8(line, i, &character);
-    std::string_view bytes = line.substr(i, length);
-    std::optional<uint8_t> pc_code = CodeOfCharacter(character);
-    if (character_notes && pc_code && !with_code) {
-      with_code = true;
-      Add(kRest, file_line, [&] {
-        return prefix.Text() + Shown(bytes) + " is &" + HexDigits(*pc_code) +
+// The notes on the line's bytes, each at the first byte of its kind, in the order they stand.
+void ProgramChecks::State::CheckBytes(std::string_view line, const LineFacts& facts,
+                                      const LinePrefix& prefix, int64_t file_line) {
+  using Byte = LineFacts::Byte;
+  const Byte* bytes[] = {&facts.control, &facts.without_character, &facts.with_code,
+                         &facts.without_code};
+  std::sort(std::begin(bytes), std::end(bytes),
+            [](const Byte* a, const Byte* b) { return a->at < b->at; });
+  for (const Byte* byte : bytes) {
+    if (byte->at == SIZE_MAX) break;
+    std::string_view shown = line.substr(byte->at, byte->length);
+    Add(kRest, file_line, [&] {
+      if (byte == &facts.control) return prefix.Text() + "control byte " + Shown(shown);
+      if (byte == &facts.without_character)
+        return prefix.Text() + "byte " + Shown(shown) + " is a PC-1360 code without a character";
+      if (byte == &facts.with_code)
+        return prefix.Text() + Shown(shown) + " is &" + HexDigits(byte->code) +
                " on the PC-1360; charset=utf8 in varnel.ini sends it so";
-      });
-    } else if (character_notes && !pc_code && !without_code) {
-      without_code = true;
-      Add(kRest, file_line, [&] { return prefix.Text() + Shown(bytes) + " has no PC-1360 code"; });
-    }
-    i += length;
+      return prefix.Text() + Shown(shown) + " has no PC-1360 code";
+    });
   }
 }
 
@@ -334,38 +416,196 @@ void ProgramChecks::SetCharacterNotes(bool on) {
   state_->character_notes = on;
 }
 
+void ProgramChecks::SetThreads(int threads) {
+  state_->threads = threads;
+}
+
+namespace {
+
+// Lines whose reading (the costly part of the checks) runs on another thread: their bytes
+// copied from the reader's buffer, and what the machine makes of each.
+struct LineBatch {
+  // A batch is handed over once it holds this many bytes or lines.
+  static constexpr size_t kBytes = 64 * 1024;
+  static constexpr size_t kLines = 2048;
+
+  struct Line {
+    size_t offset, length;            // in text
+    size_t sent_offset, sent_length;  // in sent, with a charset; in text without
+    LineEnd end;
+    bool cut;
+    int64_t file_line;
+  };
+  std::string text;  // the lines' bytes, one after the other
+  std::string sent;  // with a charset, the lines' codes
+  std::vector<Line> lines;
+  std::vector<LineRead> reads;      // one a line
+  std::vector<JumpTarget> targets;  // of all the lines
+  std::vector<LineFacts> facts;     // one a line
+  StoredLine read;                  // of the line read now, its lists' room kept
+  OrderedJobs* jobs = nullptr;      // that reads it, and its ticket there
+  uint64_t ticket = 0;
+
+  void Add(std::string_view line, LineEnd end, int64_t file_line, bool cut) {
+    lines.push_back({text.size(), line.size(), 0, 0, end, cut, file_line});
+    text.append(line);
+  }
+  std::string_view Text(const Line& line) const {
+    return std::string_view(text).substr(line.offset, line.length);
+  }
+  std::string_view Sent(const Line& line, Charset charset) const {
+    return std::string_view(charset == Charset::kNone ? text : sent)
+        .substr(line.sent_offset, line.sent_length);
+  }
+  // On the worker: each line read as the machine reads it, and its facts.
+  void Read(const Reading& reading) {
+    const Charset charset = reading.charset;
+    reads.resize(lines.size());
+    facts.resize(lines.size());
+    targets.clear();
+    sent.clear();
+    std::string codes;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      Line& line = lines[i];
+      std::string_view to_read = TextToRead(Text(line), line.file_line, charset, codes);
+      if (charset == Charset::kNone) {
+        line.sent_offset = static_cast<size_t>(to_read.data() - text.data());
+      } else {
+        line.sent_offset = sent.size();
+        sent.append(to_read);
+      }
+      line.sent_length = to_read.size();
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string_view sent_line = Sent(lines[i], charset);
+      ReadStoredLine(sent_line, read);
+      ReadFacts(WithoutByteOrderMark(Text(lines[i]), lines[i].file_line), sent_line, read, reading,
+                facts[i]);
+      reads[i] = {SummaryOf(read), read.number_text, targets.size(),
+                  targets.size() + read.targets.size()};
+      targets.insert(targets.end(), read.targets.begin(), read.targets.end());
+    }
+  }
+  void Clear() {
+    text.clear();
+    lines.clear();
+    jobs = nullptr;
+    ticket = 0;
+  }
+};
+
+// Programs smaller than this are read on one thread: starting others would cost more.
+constexpr int64_t kBytesForThreads = 1 << 20;
+
+// How many other threads read the lines of a file of that size: one fewer than the
+// processors the process may use, at most two.
+int WorkersFor(int64_t size, int threads) {
+  if (threads <= 0) {
+    if (size < kBytesForThreads) return 0;
+    static const unsigned usable = UsableProcessors();
+    threads = static_cast<int>(std::min(usable, 3u));
+  }
+  return std::clamp(threads, 1, 3) - 1;
+}
+
+}  // namespace
+
+template <typename ForEachBytes, typename Apply>
+void ProgramChecks::State::Pass(ForEachBytes&& for_each_bytes, Apply&& apply,
+                                const Reading& reading, int workers) {
+  lines.Start();
+  if (workers == 0) {
+    auto on_line = [&](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
+      std::string_view sent = TextToRead(line, file_line, charset, codes_);
+      ReadStoredLine(sent, read_);
+      ReadFacts(WithoutByteOrderMark(line, file_line), sent, read_, reading, facts_);
+      const LineRead read{SummaryOf(read_), read_.number_text, 0, read_.targets.size()};
+      apply(line, end, file_line, cut, sent, read, std::span<const JumpTarget>(read_.targets),
+            facts_);
+    };
+    for_each_bytes([&](std::string_view bytes) { lines.Feed(bytes, on_line); });
+    lines.Finish(on_line);
+    return;
+  }
+  // A ring of batches: one filled here while the others are read on the workers, each applied
+  // in file order once it is read. The jobs go first when the pass unwinds (a stop, a read
+  // that fails): the batches they read outlive them.
+  constexpr size_t kBatches = 6;
+  std::array<LineBatch, kBatches> batches;
+  std::array<OrderedJobs, 2> jobs;
+  size_t filling = 0, oldest = 0, in_flight = 0;
+  uint64_t handed = 0;
+  const Charset cable = charset;
+  const Reading copy = reading;
+  auto apply_oldest = [&] {
+    LineBatch& batch = batches[oldest];
+    batch.jobs->WaitFor(batch.ticket);
+    for (size_t i = 0; i < batch.lines.size(); ++i) {
+      const LineBatch::Line& line = batch.lines[i];
+      const LineRead& read = batch.reads[i];
+      apply(batch.Text(line), line.end, line.file_line, line.cut, batch.Sent(line, cable), read,
+            std::span<const JumpTarget>(batch.targets)
+                .subspan(read.targets_begin, read.targets_end - read.targets_begin),
+            batch.facts[i]);
+    }
+    batch.Clear();
+    oldest = (oldest + 1) % kBatches;
+    --in_flight;
+  };
+  auto hand_over = [&] {
+    LineBatch& batch = batches[filling];
+    OrderedJobs& worker = jobs[handed++ % static_cast<uint64_t>(workers)];
+    batch.jobs = &worker;
+    batch.ticket = worker.Add([&batch, copy] { batch.Read(copy); });
+    filling = (filling + 1) % kBatches;
+    if (++in_flight == kBatches) apply_oldest();  // the next to fill is the oldest
+  };
+  auto on_line = [&](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
+    LineBatch& batch = batches[filling];
+    batch.Add(line, end, file_line, cut);
+    if (batch.text.size() >= LineBatch::kBytes || batch.lines.size() >= LineBatch::kLines)
+      hand_over();
+  };
+  for_each_bytes([&](std::string_view bytes) { lines.Feed(bytes, on_line); });
+  lines.Finish(on_line);
+  if (!batches[filling].lines.empty()) hand_over();
+  while (in_flight > 0) apply_oldest();
+}
+
+template <typename ForEachBytes>
+void ProgramChecks::State::CheckProgram(ForEachBytes&& for_each_bytes, int workers) {
+  Pass(
+      for_each_bytes,
+      [this](std::string_view, LineEnd, int64_t file_line, bool cut, std::string_view,
+             const LineRead& read, std::span<const JumpTarget>,
+             const LineFacts& facts) { Learn(file_line, cut, read, facts); },
+      ReadingOf(false), workers);
+  Pass(
+      for_each_bytes,
+      [this](std::string_view line, LineEnd end, int64_t file_line, bool cut, std::string_view sent,
+             const LineRead& read, std::span<const JumpTarget> targets, const LineFacts& facts) {
+        Check(line, end, file_line, cut, sent, read, targets, facts);
+      },
+      ReadingOf(true), workers);
+}
+
 void ProgramChecks::CheckFile(TextReader& file, Charset charset) {
   State& s = *state_;
   s.StartFile(charset);
-  auto learn = [&s](std::string_view line, LineEnd, int64_t file_line, bool cut) {
-    s.Learn(line, file_line, cut);
-  };
-  auto check = [&s](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
-    s.Check(line, end, file_line, cut);
-  };
-  file.Rewind();
-  file.ForEachBlock([&](std::string_view bytes) { s.lines.Feed(bytes, learn); });
-  s.lines.Finish(learn);
-  file.Rewind();
-  s.lines.Start();
-  file.ForEachBlock([&](std::string_view bytes) { s.lines.Feed(bytes, check); });
-  s.lines.Finish(check);
+  const int workers = WorkersFor(file.SizeAtOpen(), s.threads);
+  s.CheckProgram(
+      [&file](auto&& on_bytes) {
+        file.Rewind();
+        file.ForEachBlock(on_bytes);
+      },
+      workers);
 }
 
 void ProgramChecks::CheckText(std::string_view text, Charset charset) {
   State& s = *state_;
   s.StartFile(charset);
-  auto learn = [&s](std::string_view line, LineEnd, int64_t file_line, bool cut) {
-    s.Learn(line, file_line, cut);
-  };
-  auto check = [&s](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
-    s.Check(line, end, file_line, cut);
-  };
-  s.lines.Feed(text, learn);
-  s.lines.Finish(learn);
-  s.lines.Start();
-  s.lines.Feed(text, check);
-  s.lines.Finish(check);
+  const int workers = WorkersFor(static_cast<int64_t>(text.size()), s.threads);
+  s.CheckProgram([text](auto&& on_bytes) { on_bytes(text); }, workers);
 }
 
 int64_t ProgramChecks::StoredBytes() const {

@@ -28,6 +28,10 @@ class ProgramChecks {
   // Never blocks. Whether the notes on characters are given (off where the cable translates
   // them: varnel with a charset set).
   void SetCharacterNotes(bool on);
+  // Never blocks. How many threads read the lines of a program (1 to 3; 0, the default, lets
+  // the processors the process may use decide, for programs of 1 MiB and more). The notes are
+  // the same on any number of them.
+  void SetThreads(int threads);
 
   // Blocks while it reads the file. Checks the program in file from its start, the
   // characters as the cable sends them with charset: the file is read twice from there, once

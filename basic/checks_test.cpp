@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,49 @@ TEST(ProgramChecks, TheSameNotesForEveryBlockSize) {
   EXPECT_GE(whole.size(), 6u);
   for (size_t block : {1, 2, 3, 7, 64, 255, 256})
     EXPECT_EQ(NotesOf(program, block), whole) << block;
+}
+
+// A program of many batches, read on one, two and three threads, from a file and from its
+// bytes, with and without a charset: the same notes and the same stored size.
+TEST(ProgramChecks, TheSameNotesOnEveryNumberOfThreads) {
+  TempDir dir;
+  const std::string statements[] = {
+      "PRINT \"A B\";X",  "GOTO 100",     "IF A THEN 7", "REM GOTO 5",
+      "print X",          "FOR I=1 TO 9", "NEXT I",      "A$=\"OPEN",
+      "ON A GOSUB 20,30", "GOS. 44",      "X=1:Y=2",     "\xCF\x80 PI",
+      "DATA 1,2,3",       "CLS\tEND",     "LLIST 10,99", "[PI]",
+      "PRINt \"\xB1\"",   "RUN 10",       "READ A",      "LEt B=2"};
+  std::mt19937 random(1360);
+  std::string program = "\xEF\xBB\xBF";
+  for (int line = 0; program.size() < (3 << 20); ++line) {
+    int number = random() % 8 == 0 ? static_cast<int>(random() % 70000) : 10 * (line % 6000 + 1);
+    program += (random() % 20 == 0 ? "  " : "") + std::to_string(number) + " ";
+    for (int part = random() % 4; part >= 0; --part)
+      program += statements[random() % std::size(statements)] + (part > 0 ? ":" : "");
+    if (random() % 500 == 0) program += std::string(300, 'Z');
+    program += random() % 30 == 0 ? "\r" : random() % 40 == 0 ? "\n" : "\r\n";
+  }
+  WriteFile("P.BAS", program);
+  for (Charset charset : {Charset::kNone, Charset::kUtf8}) {
+    ProgramChecks one;
+    one.SetThreads(1);
+    one.CheckText(program, charset);
+    const std::vector<std::string> notes = one.Notes("P.BAS");
+    EXPECT_EQ(notes.size(), kNotesShown + 1);
+    for (int threads = 1; threads <= 3; ++threads) {
+      ProgramChecks checks;
+      checks.SetThreads(threads);
+      checks.CheckText(program, charset);
+      EXPECT_EQ(checks.Notes("P.BAS"), notes) << threads << " threads";
+      EXPECT_EQ(checks.StoredBytes(), one.StoredBytes()) << threads << " threads";
+      TextReader reader(4096);
+      reader.Open("P.BAS");
+      checks.CheckFile(reader, charset);
+      reader.Close();
+      EXPECT_EQ(checks.Notes("P.BAS"), notes) << threads << " threads, from the file";
+      EXPECT_EQ(checks.StoredBytes(), one.StoredBytes()) << threads << " threads, from the file";
+    }
+  }
 }
 
 // One set of checks for many files (as kolvar keeps it): each file starts from nothing.

@@ -46,6 +46,17 @@ struct StoredLine {
   std::optional<size_t> remark;   // where REM starts
 };
 
+// What the stored size needs of a line: its number, whether the machine keeps it, its body.
+struct LineSummary {
+  std::optional<uint32_t> number;
+  bool stored = false;
+  bool only_number = false;
+  size_t body_bytes = 0;
+};
+inline LineSummary SummaryOf(const StoredLine& read) {
+  return {read.number, read.stored, read.only_number, read.body_bytes};
+}
+
 // Never blocks. Reads one line without its line end into *read (whose lists keep their room,
 // so that a loop over many lines allocates nothing). Never fails: what is no program line
 // says so in the result (no number, not stored).

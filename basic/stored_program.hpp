@@ -16,6 +16,12 @@
 
 namespace pc::basic {
 
+// Never blocks. What the machine reads of a file line: without the byte order mark of the
+// file's first line, as the cable sends it with charset (the charset's codes in codes, which
+// the result then points into).
+std::string_view TextToRead(std::string_view line, int64_t file_line, Charset charset,
+                            std::string& codes);
+
 class StoredProgram {
  public:
   explicit StoredProgram(Charset charset = Charset::kNone) { StartFile(charset); }
@@ -31,6 +37,8 @@ class StoredProgram {
   // Returns how the machine reads it, the characters as the cable sends them (valid until the
   // next call).
   const StoredLine& AddLine(std::string_view line, int64_t file_line, bool cut = false);
+  // Never blocks. The same for a line read already (ReadStoredLine of TextToRead).
+  void Keep(const LineSummary& stored, int64_t file_line, bool cut);
 
   // Never blocks, changes nothing. The bytes of the lines the machine keeps.
   int64_t Bytes() const { return bytes_; }
@@ -39,9 +47,6 @@ class StoredProgram {
   int64_t FileLineOf(uint32_t number) const {
     return number < LineNumberTable<int64_t>::kEntries ? file_line_of_[number] : 0;
   }
-  // Never blocks. The line as the cable sends it (the charset's codes), in a buffer that
-  // holds until the next call.
-  std::string_view AsSent(std::string_view line, bool at_file_start);
 
  private:
   Charset charset_ = Charset::kNone;

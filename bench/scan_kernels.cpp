@@ -1,6 +1,6 @@
 // kolvar's work on files of one's choice: the size scan with each mask kernel this machine
-// has, and the checks (the reading of every line as the PC-1360 tokenizes it, which also gives
-// the stored size): the median of five runs of each (the file is read from the page cache
+// has, and the checks on one, two and three threads (the reading of every line as the PC-1360
+// tokenizes it, which also gives the stored size): the median of five runs of each (the file is read from the page cache
 // every time, as kolvar reads it). Usage: bench_scan_kernels FILE ...
 #include <algorithm>
 #include <chrono>
@@ -45,11 +45,14 @@ int main(int argc, char** argv) {
       std::printf("  %-12s %8.3f s  (size %lld)\n", kolvar::KernelName(kernel), seconds,
                   static_cast<long long>(size));
     }
-    basic::ProgramChecks checks;
-    double seconds = MedianSeconds(
-        argv[arg], [&](TextReader& reader) { checks.CheckFile(reader, basic::Charset::kNone); });
-    std::printf("  %-12s %8.3f s  (stored %lld)\n", "checks", seconds,
-                static_cast<long long>(checks.StoredBytes()));
+    for (int threads = 1; threads <= 3; ++threads) {
+      basic::ProgramChecks checks;
+      checks.SetThreads(threads);
+      double seconds = MedianSeconds(
+          argv[arg], [&](TextReader& reader) { checks.CheckFile(reader, basic::Charset::kNone); });
+      std::printf("  checks, %d thread%s %8.3f s  (stored %lld)\n", threads,
+                  threads == 1 ? " " : "s", seconds, static_cast<long long>(checks.StoredBytes()));
+    }
   }
   return 0;
 }

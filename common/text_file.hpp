@@ -60,6 +60,10 @@ class TextReader {
   void Rewind(Where where = Where::current());
   void Close(Where where = Where::current());
 
+  // Never blocks, changes nothing. How long the open file was when it was opened (what is
+  // read of a plain file); 0 for anything else.
+  int64_t SizeAtOpen() const { return file_.IsRegular() ? file_.StatusAtOpen().size : 0; }
+
   // True at the physical end and in front of a Ctrl-Z.
   bool AtEnd(Where where = Where::current()) {
     return next_ < end_ ? buffer_[next_] == kCtrlZ : AtEndAfterFill(where);
