@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-namespace pc::kolvar {
+namespace pc::basic {
 namespace {
 
 constexpr std::string_view kTable[kKeywordCount] = {
@@ -73,4 +73,4 @@ KeywordTable::KeywordTable() {
 
 const KeywordTable kKeywordTable;
 
-}  // namespace pc::kolvar
+}  // namespace pc::basic

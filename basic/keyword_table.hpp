@@ -9,7 +9,7 @@
 
 #include "basic/byte_marks.hpp"
 
-namespace pc::kolvar {
+namespace pc::basic {
 
 inline constexpr int kKeywordCount = 125;
 inline constexpr size_t kLongestKeyword = 8;  // GLCURSOR and AUTOGOTO, blanks not counted
@@ -117,4 +117,4 @@ inline const KeywordTable& Keywords() {
   return kKeywordTable;
 }
 
-}  // namespace pc::kolvar
+}  // namespace pc::basic

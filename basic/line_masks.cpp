@@ -14,7 +14,7 @@
 #endif
 #endif
 
-namespace pc::kolvar {
+namespace pc::basic {
 namespace {
 
 // The kinds of byte of one 64-byte window, one bit a byte.
@@ -250,4 +250,4 @@ void ComputeRunMasks(MaskKernel kernel, const char* data, size_t size, RunMasks&
   }
 }
 
-}  // namespace pc::kolvar
+}  // namespace pc::basic

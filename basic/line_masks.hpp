@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pc::kolvar {
+namespace pc::basic {
 
 // The ways the masks can be made; all give the same bits. The best one the processor has is
 // chosen at run time; tests and the fuzz target run every one of them.
@@ -39,4 +39,4 @@ struct RunMasks {
 // (the words past the bytes hold anything).
 void ComputeRunMasks(MaskKernel kernel, const char* data, size_t size, RunMasks& masks);
 
-}  // namespace pc::kolvar
+}  // namespace pc::basic

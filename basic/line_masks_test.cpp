@@ -12,7 +12,7 @@
 #include "tests/reference_rules.hpp"
 #include "tests/temp_dir.hpp"
 
-namespace pc::kolvar {
+namespace pc::basic {
 namespace {
 
 using testing::TempDir;
@@ -179,4 +179,4 @@ TEST(ScanProgram, ALargeFileGivesWhatTheLineByLineScanGives) {
 }
 
 }  // namespace
-}  // namespace pc::kolvar
+}  // namespace pc::basic

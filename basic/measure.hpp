@@ -8,7 +8,7 @@
 #include "basic/line_masks.hpp"
 #include "common/text_file.hpp"
 
-namespace pc::kolvar {
+namespace pc::basic {
 
 inline constexpr size_t kLineNumberTextLimit = 7;
 
@@ -46,4 +46,4 @@ struct ProgramScan {
 // one gives the same figures.
 ProgramScan ScanProgram(TextReader& file, MaskKernel kernel = BestKernel());
 
-}  // namespace pc::kolvar
+}  // namespace pc::basic

@@ -8,7 +8,7 @@
 #include "basic/keyword_table.hpp"
 #include "tests/reference_rules.hpp"
 
-namespace pc::kolvar {
+namespace pc::basic {
 namespace {
 
 struct LineCase {
@@ -118,4 +118,4 @@ TEST(MeasureLine, RandomLinesMatchTheLiteralRules) {
 }
 
 }  // namespace
-}  // namespace pc::kolvar
+}  // namespace pc::basic

@@ -14,7 +14,7 @@
 #include "common/text_file.hpp"
 #include "tests/temp_dir.hpp"
 
-namespace pc::kolvar {
+namespace pc::basic {
 namespace {
 
 using testing::TempDir;
@@ -53,4 +53,4 @@ TEST(ScanProgram, AStopFromAnotherThreadEndsTheScanAndTheChecks) {
 }
 
 }  // namespace
-}  // namespace pc::kolvar
+}  // namespace pc::basic

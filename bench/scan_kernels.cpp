@@ -37,12 +37,12 @@ int main(int argc, char** argv) {
   using namespace pc;
   for (int arg = 1; arg < argc; ++arg) {
     std::printf("%s\n", argv[arg]);
-    for (kolvar::MaskKernel kernel : kolvar::AvailableKernels()) {
+    for (basic::MaskKernel kernel : basic::AvailableKernels()) {
       int64_t size = 0;
       double seconds = MedianSeconds(argv[arg], [&](TextReader& reader) {
-        size = kolvar::ScanProgram(reader, kernel).size.program_size;
+        size = basic::ScanProgram(reader, kernel).size.program_size;
       });
-      std::printf("  %-12s %8.3f s  (size %lld)\n", kolvar::KernelName(kernel), seconds,
+      std::printf("  %-12s %8.3f s  (size %lld)\n", basic::KernelName(kernel), seconds,
                   static_cast<long long>(size));
     }
     for (int threads = 1; threads <= 3; ++threads) {

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.ForEachLine(scratch, [&](std::string_view line, size_t) {
     fuzz::Require(index < want.size(), "more lines than the rules give");
     fuzz::Require(line == want[index], "a line differs from the rules");
-    kolvar::LineSize fast = kolvar::MeasureLine(line);
-    kolvar::LineSize literal = reference::MeasureLine(line);
+    basic::LineSize fast = basic::MeasureLine(line);
+    basic::LineSize literal = reference::MeasureLine(line);
     fuzz::Require(fast.bytes == literal.bytes && fast.commands == literal.commands,
                   "the measure differs from the literal rules");
     want_bytes += literal.bytes;
@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string first, last;
     bool operator==(const Outcome&) const = default;
   };
-  auto scan_with = [&](size_t block_size, kolvar::MaskKernel kernel) {
+  auto scan_with = [&](size_t block_size, basic::MaskKernel kernel) {
     TextReader split(block_size);
     split.Open("fuzz_text.in");
-    kolvar::ProgramScan scan = kolvar::ScanProgram(split, kernel);
+    basic::ProgramScan scan = basic::ScanProgram(split, kernel);
     split.Close();
     return Outcome{scan.size.program_size, scan.size.command_count, scan.numbers.line_count,
                    scan.numbers.first, scan.numbers.last};
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The judge: the literal rules' totals and line numbers.
   Outcome judge{want_bytes, want_commands, static_cast<int64_t>(want.size()), "", ""};
   if (!want.empty()) {
-    judge.first = kolvar::LineNumberText(want.front());
-    judge.last = kolvar::LineNumberText(want.back());
+    judge.first = basic::LineNumberText(want.front());
+    judge.last = basic::LineNumberText(want.back());
   }
-  fuzz::Require(scan_with(TextReader::kBlockSize, kolvar::MaskKernel::kLineByLine) == judge,
+  fuzz::Require(scan_with(TextReader::kBlockSize, basic::MaskKernel::kLineByLine) == judge,
                 "the line-at-a-time scan differs from the rules");
   // A block boundary at every byte of the file (at a sample of them in a long input): the
   // lines then lie across blocks, and across the 64-byte words of the masks at every offset.
@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; size > 256 && i < 16; ++i)
     blocks.push_back(65 + (data[i] * 31 + i * 97) % size);
   for (size_t block : blocks)
-    fuzz::Require(scan_with(block, kolvar::BestKernel()) == judge,
+    fuzz::Require(scan_with(block, basic::BestKernel()) == judge,
                   "a scan with another split differs from the rules");
-  for (kolvar::MaskKernel kernel : kolvar::AvailableKernels())
+  for (basic::MaskKernel kernel : basic::AvailableKernels())
     for (size_t block : {TextReader::kBlockSize, size_t{7}, size_t{64}, 2 + size % 97})
       fuzz::Require(scan_with(block, kernel) == judge, "a kernel's scan differs from the rules");
 

@@ -29,9 +29,9 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   console.FlushBeforeWorkOn(length);
   // The line numbers and the size in one pass over the bytes: the screen shows them in the
   // order of the two passes they stand for.
-  ProgramScan scan = ScanProgram(file);
-  const LineNumbers& numbers = scan.numbers;
-  const FileSize& size = scan.size;
+  basic::ProgramScan scan = basic::ScanProgram(file);
+  const basic::LineNumbers& numbers = scan.numbers;
+  const basic::FileSize& size = scan.size;
   console.WriteLine(Text() << "First line: " << ShownText(numbers.first));
   console.WriteLine(Text() << "Last line: " << ShownText(numbers.last));
   console.WriteText("Scanning size... ");

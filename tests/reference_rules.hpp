@@ -35,9 +35,9 @@ inline std::vector<std::string> TextLines(std::string_view bytes) {
 }
 
 // The size measure, trying all 125 entries at every position.
-inline kolvar::LineSize MeasureLine(std::string_view line) {
-  const kolvar::KeywordTable& table = kolvar::Keywords();
-  std::string_view text = line.substr(kolvar::LineNumberText(line).size());
+inline basic::LineSize MeasureLine(std::string_view line) {
+  const basic::KeywordTable& table = basic::Keywords();
+  std::string_view text = line.substr(basic::LineNumberText(line).size());
   int64_t length = static_cast<int64_t>(text.size());
   int64_t line_bytes = length, bytes = 4, commands = 0, p = 0;
   bool outside = true;
@@ -46,7 +46,7 @@ inline kolvar::LineSize MeasureLine(std::string_view line) {
     bool matched = false;
     if (p <= length && text[p - 1] == '"') outside = !outside;
     if (outside) {
-      for (int k = 0; k < kolvar::kKeywordCount; ++k) {
+      for (int k = 0; k < basic::kKeywordCount; ++k) {
         int64_t m = static_cast<int64_t>(table.Entry(k).size());
         if (m <= length - p + 1 && text.substr(p - 1, m) == table.Entry(k)) {
           bytes += 2;
