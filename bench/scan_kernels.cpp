@@ -1,7 +1,8 @@
 // kolvar's work on files of one's choice: the size scan with each mask kernel this machine
 // has, and the checks on one, two and three threads (the reading of every line as the PC-1360
-// tokenizes it, which also gives the stored size): the median of five runs of each (the file is read from the page cache
-// every time, as kolvar reads it). Usage: bench_scan_kernels FILE ...
+// tokenizes it, which also gives the stored size): the median of five runs of each (the file
+// is read from the page cache every time, as kolvar reads it).
+// Usage: bench_scan_kernels FILE ...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
