@@ -7,6 +7,7 @@
 
 #include "base/bytes.hpp"
 #include "base/ordered_jobs.hpp"
+#include "basic/byte_marks.hpp"
 #include "basic/line_number_table.hpp"
 #include "basic/pc1360.hpp"
 #include "basic/program_lines.hpp"
@@ -112,6 +113,22 @@ struct LineRead {
   size_t targets_end = 0;
 };
 
+// Whether every byte of the line is printable ASCII (32 to 126), eight bytes at a time: most
+// lines are, and then no byte needs a closer look.
+bool PlainAscii(std::string_view line) {
+  size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, line.data() + i, 8);
+    // Exact as a whole: a false mark stands only above a true one.
+    const uint64_t below_32 = (chunk - Repeated(0x20)) & ~chunk & kHighBits;
+    if ((chunk & kHighBits) | below_32 | FirstMarkOfByte(chunk, 127)) return false;
+  }
+  for (; i < line.size(); ++i)
+    if (static_cast<uint8_t>(line[i]) < 32 || static_cast<uint8_t>(line[i]) >= 127) return false;
+  return true;
+}
+
 // The line without the byte order mark that the file's first line may start with.
 std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line) {
   if (file_line == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
@@ -123,7 +140,9 @@ std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line) 
 void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& read,
                const Reading& reading, LineFacts& facts) {
   facts = LineFacts();
+  const bool plain = PlainAscii(line);
   if (!reading.second) {
+    if (plain) return;
     for (size_t i = 0; i < line.size();) {
       if (static_cast<uint8_t>(line[i]) < 0x80) {
         ++i;
@@ -147,7 +166,7 @@ void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& r
   // As typed: from its number on; with a charset each code one, in a UTF-8 file each
   // character one, in any other file each byte.
   facts.characters = reading.charset != Charset::kNone ? sent.size() - lead
-                     : reading.as_utf8                 ? CharacterCount(line.substr(lead))
+                     : reading.as_utf8 && !plain       ? CharacterCount(line.substr(lead))
                                                        : line.size() - lead;
   for (size_t k = 0; k < read.keywords.size(); ++k) {
     const TextSpan& text = read.keywords[k].text;
@@ -162,7 +181,7 @@ void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& r
     const TextSpan& last = read.strings.back();
     facts.quote_open = last.length < 2 || sent[last.offset + last.length - 1] != '"';
   }
-  for (size_t i = 0; i < line.size();) {
+  for (size_t i = 0; i < line.size() && !plain;) {
     auto code = static_cast<uint8_t>(line[i]);
     if (code < 32 || code == 127) {
       if (facts.control.at == SIZE_MAX) facts.control = {i, 1};
@@ -497,13 +516,14 @@ struct LineBatch {
 // Programs smaller than this are read on one thread: starting others would cost more.
 constexpr int64_t kBytesForThreads = 1 << 20;
 
-// How many other threads read the lines of a file of that size: one fewer than the
-// processors the process may use, at most two.
+// How many other threads read the lines of a file of that size: two where the process may use
+// three processors or more, else none (threads: as asked, for the tests).
 int WorkersFor(int64_t size, int threads) {
   if (threads <= 0) {
     if (size < kBytesForThreads) return 0;
+    // One worker beside the caller costs more in handing over than it saves: two, or none.
     static const unsigned usable = UsableProcessors();
-    threads = static_cast<int>(std::min(usable, 3u));
+    threads = usable >= 3 ? 3 : 1;
   }
   return std::clamp(threads, 1, 3) - 1;
 }

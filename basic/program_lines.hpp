@@ -2,11 +2,14 @@
 // A program's lines as the PC-1360 reads them from the cable: each ends at CR LF, CR or LF,
 // wherever the file's bytes are cut into blocks. Memory: the one line that lies across two
 // blocks, up to the longest line the machine could take.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "basic/byte_marks.hpp"
 
 namespace pc::basic {
 
@@ -43,10 +46,7 @@ class ProgramLines {
     while (at < bytes.size()) {
       const char* start = bytes.data() + at;
       const size_t left = bytes.size() - at;
-      const void* cr = std::memchr(start, '\r', left);
-      size_t run = cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : left;
-      if (const void* lf = std::memchr(start, '\n', run))
-        run = static_cast<size_t>(static_cast<const char*>(lf) - start);
+      const size_t run = BytesBeforeLineEnd(start, left);
       if (run == left) {  // the line goes on in the next bytes
         Keep(std::string_view(start, run));
         return;
@@ -100,6 +100,21 @@ class ProgramLines {
     on_line(std::string_view(pending_), pending_end_, ++file_line_, cut_);
     pending_.clear();
     cut_ = false;
+  }
+
+  // The bytes before the first CR or LF (size when there is none), eight at a time: one look
+  // at each byte, whichever line end the file uses.
+  static size_t BytesBeforeLineEnd(const char* bytes, size_t size) {
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, bytes + i, 8);
+      // Only the lowest mark of each test is exact, and only the lowest of both is used.
+      const uint64_t marks = FirstMarkOfByte(chunk, '\r') | FirstMarkOfByte(chunk, '\n');
+      if (marks) return i + static_cast<size_t>(std::countr_zero(marks)) / 8;
+    }
+    while (i < size && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+    return i;
   }
 
   std::string pending_;
