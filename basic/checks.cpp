@@ -129,12 +129,6 @@ bool PlainAscii(std::string_view line) {
   return true;
 }
 
-// The line without the byte order mark that the file's first line may start with.
-std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line) {
-  if (file_line == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-  return line;
-}
-
 // The facts of a line (line: without a byte order mark; sent and read: what the machine
 // reads of it).
 void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& read,
@@ -209,6 +203,16 @@ void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& r
     }
     i += length;
   }
+}
+
+// One line read as the machine reads it, with its facts, on whichever thread: returns the text
+// the machine reads of it (in line, or in codes with a charset).
+std::string_view ReadLine(std::string_view line, int64_t file_line, const Reading& reading,
+                          std::string& codes, StoredLine& read, LineFacts& facts) {
+  std::string_view sent = TextToRead(line, file_line, reading.charset, codes);
+  ReadStoredLine(sent, read);
+  ReadFacts(WithoutByteOrderMark(line, file_line), sent, read, reading, facts);
+  return sent;
 }
 
 }  // namespace
@@ -315,10 +319,10 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
                                  std::string_view sent, const LineRead& read,
                                  std::span<const JumpTarget> targets, const LineFacts& facts) {
   const LineSummary& summary = read.summary;
-  if (file_line == 1 && line.starts_with(kByteOrderMark)) {
+  if (std::string_view text = WithoutByteOrderMark(line, file_line); text.size() != line.size()) {
     Add(kRest, file_line,
         [] { return "the file starts with a byte order mark (" + Shown(kByteOrderMark) + ")"; });
-    line.remove_prefix(kByteOrderMark.size());
+    line = text;
   }
   if (end == LineEnd::kLf && !lf_alone) {
     lf_alone = true;
@@ -478,7 +482,6 @@ struct LineBatch {
   }
   // On the worker: each line read as the machine reads it, and its facts.
   void Read(const Reading& reading) {
-    const Charset charset = reading.charset;
     reads.resize(lines.size());
     facts.resize(lines.size());
     targets.clear();
@@ -486,20 +489,15 @@ struct LineBatch {
     std::string codes;
     for (size_t i = 0; i < lines.size(); ++i) {
       Line& line = lines[i];
-      std::string_view to_read = TextToRead(Text(line), line.file_line, charset, codes);
-      if (charset == Charset::kNone) {
+      std::string_view to_read =
+          ReadLine(Text(line), line.file_line, reading, codes, read, facts[i]);
+      if (reading.charset == Charset::kNone) {
         line.sent_offset = static_cast<size_t>(to_read.data() - text.data());
       } else {
         line.sent_offset = sent.size();
         sent.append(to_read);
       }
       line.sent_length = to_read.size();
-    }
-    for (size_t i = 0; i < lines.size(); ++i) {
-      std::string_view sent_line = Sent(lines[i], charset);
-      ReadStoredLine(sent_line, read);
-      ReadFacts(WithoutByteOrderMark(Text(lines[i]), lines[i].file_line), sent_line, read, reading,
-                facts[i]);
       reads[i] = {SummaryOf(read), read.number_text, targets.size(),
                   targets.size() + read.targets.size()};
       targets.insert(targets.end(), read.targets.begin(), read.targets.end());
@@ -536,9 +534,7 @@ void ProgramChecks::State::Pass(ForEachBytes&& for_each_bytes, Apply&& apply,
   lines.Start();
   if (workers == 0) {
     auto on_line = [&](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
-      std::string_view sent = TextToRead(line, file_line, charset, codes_);
-      ReadStoredLine(sent, read_);
-      ReadFacts(WithoutByteOrderMark(line, file_line), sent, read_, reading, facts_);
+      std::string_view sent = ReadLine(line, file_line, reading, codes_, read_, facts_);
       const LineRead read{SummaryOf(read_), read_.number_text, 0, read_.targets.size()};
       apply(line, end, file_line, cut, sent, read, std::span<const JumpTarget>(read_.targets),
             facts_);
@@ -555,15 +551,15 @@ void ProgramChecks::State::Pass(ForEachBytes&& for_each_bytes, Apply&& apply,
   std::array<OrderedJobs, 2> jobs;
   size_t filling = 0, oldest = 0, in_flight = 0;
   uint64_t handed = 0;
-  const Charset cable = charset;
-  const Reading copy = reading;
+  const Reading copy = reading;  // for the workers, whatever the caller's becomes
   auto apply_oldest = [&] {
     LineBatch& batch = batches[oldest];
     batch.jobs->WaitFor(batch.ticket);
     for (size_t i = 0; i < batch.lines.size(); ++i) {
       const LineBatch::Line& line = batch.lines[i];
       const LineRead& read = batch.reads[i];
-      apply(batch.Text(line), line.end, line.file_line, line.cut, batch.Sent(line, cable), read,
+      apply(batch.Text(line), line.end, line.file_line, line.cut, batch.Sent(line, copy.charset),
+            read,
             std::span<const JumpTarget>(batch.targets)
                 .subspan(read.targets_begin, read.targets_end - read.targets_begin),
             batch.facts[i]);

@@ -29,10 +29,14 @@ void StoredProgram::Finish() {
   });
 }
 
+std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line) {
+  if (file_line == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  return line;
+}
+
 std::string_view TextToRead(std::string_view line, int64_t file_line, Charset charset,
                             std::string& codes) {
-  // A byte order mark is an editor's, never part of the program.
-  if (file_line == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  line = WithoutByteOrderMark(line, file_line);
   if (charset == Charset::kNone) return line;
   codes.clear();
   for (size_t at = 0; at < line.size();) {

@@ -16,6 +16,10 @@
 
 namespace pc::basic {
 
+// Never blocks. The line without the byte order mark that the file's first line may start
+// with (an editor's, never part of the program).
+std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line);
+
 // Never blocks. What the machine reads of a file line: without the byte order mark of the
 // file's first line, as the cable sends it with charset (the charset's codes in codes, which
 // the result then points into).
