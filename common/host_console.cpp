@@ -40,6 +40,13 @@ void SayOnStandardError(std::string_view line) {
   WriteStandardError(text);
 }
 
+void SayOnStandardError(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text = lines[0];
+  for (size_t i = 1; i < lines.size(); ++i) (text += '\n') += lines[i];
+  SayOnStandardError(text);
+}
+
 namespace {
 std::vector<std::string>& LinesForTheEnd() {
   static std::vector<std::string> lines;

@@ -1,12 +1,15 @@
 #pragma once
 // A line on standard error (a device that cannot be opened, a setting no program knows),
 // after whatever the screen has gathered, so that the two stay in the order they were said.
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
-// The line may hold several, each but the last ended by "\n": they go in one write.
 void SayOnStandardError(std::string_view line);
+// The same for several lines, in one write (nothing for none).
+void SayOnStandardError(const std::vector<std::string>& lines);
 
 // Never blocks. A line for standard error once the run has ended, after its last words on the
 // screen ("^C", the run-time error line): what a failure leaves to say while a screen line is

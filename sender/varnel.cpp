@@ -138,12 +138,11 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
   // The lines as the machine will store them, the characters as they go on the cable.
   checks.CheckFile(reader, charset);
   reader.Close();
-  std::string said;
-  for (const std::string& note : checks.Notes(name)) said += note + '\n';
+  std::vector<std::string> said = checks.Notes(name);
   if (basic::LargerThanEveryCard(checks.StoredBytes()))
-    said += basic::MemoryFitLine(name, checks.StoredBytes()) + '\n';
+    said.push_back(basic::MemoryFitLine(name, checks.StoredBytes()));
   // All of them in one write, after the screen's gathered lines.
-  if (!said.empty()) SayOnStandardError(std::string_view(said).substr(0, said.size() - 1));
+  SayOnStandardError(said);
 }
 
 // The file's text one step at a time, each step the spelling of one code (or one byte)

@@ -47,9 +47,8 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   // the characters as varnel will send them.
   // All of them in one write, after the screen's gathered lines.
   checks.CheckFile(file, charset);
-  std::string said;
-  for (const std::string& note : checks.Notes(name)) said += note + '\n';
-  said += basic::MemoryFitLine(name, checks.StoredBytes());
+  std::vector<std::string> said = checks.Notes(name);
+  said.push_back(basic::MemoryFitLine(name, checks.StoredBytes()));
   SayOnStandardError(said);
   console.WriteLine();
   file.Close();
