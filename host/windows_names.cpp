@@ -24,6 +24,15 @@ bool IsDeviceNumber(std::string_view number) {
   return number == "\xc2\xb9" || number == "\xc2\xb2" || number == "\xc2\xb3";
 }
 
+// Where a name's last part starts: after its last slash, or after the drive of "C:NAME".
+size_t LastPartStart(std::string_view name) {
+  size_t slash = name.find_last_of("\\/");
+  if (slash != std::string_view::npos) return slash + 1;
+  bool drive =
+      name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+  return drive ? 2 : 0;
+}
+
 }  // namespace
 
 bool IsWindowsDeviceName(std::string_view name) {
@@ -33,12 +42,8 @@ bool IsWindowsDeviceName(std::string_view name) {
     if (name[2] == '.') return true;
     if (name[2] == '?' && StartsWithLetters(name.substr(4), "GLOBALROOT")) return true;
   }
-  size_t slash = name.find_last_of("\\/");
-  std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  // A drive's "C:" before the name ("C:CON" is the console as well).
-  if (slash == std::string_view::npos && base.size() >= 2 && base[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(base[0])))
-    base.remove_prefix(2);
+  // After any folder or drive ("C:CON" is the console as well).
+  std::string_view base = name.substr(LastPartStart(name));
   // The device's name ends at the first dot or colon; blanks before that are dropped.
   base = base.substr(0, base.find_first_of(".:"));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
@@ -58,9 +63,7 @@ std::string WithoutLongPathPrefix(std::string_view path) {
 }
 
 std::string WithoutTrailingDotsAndBlanks(std::string_view name) {
-  size_t part = name.find_last_of("\\/");
-  part = part == std::string_view::npos ? 0 : part + 1;
-  if (part == 0 && name.size() >= 2 && name[1] == ':') part = 2;  // after a drive's "C:"
+  const size_t part = LastPartStart(name);
   size_t end = name.find_last_not_of(". ");
   if (end == std::string_view::npos || end < part) return std::string(name);
   return std::string(name.substr(0, end + 1));
