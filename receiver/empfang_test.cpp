@@ -9,6 +9,7 @@
 #include "base/stop_signals.hpp"
 #include "sender/varnel.hpp"
 #include "serial/sim/pocket_computer.hpp"
+#include "tests/empfang_rig.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 
@@ -16,19 +17,12 @@ namespace pc::empfang {
 namespace {
 
 using serial::PocketMode;
+using testing::EmpfangRig;
 using testing::EntriesIn;
 using testing::Exists;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// empfang against a simulated pocket computer that sends (SAVE "COM:") on COM1.
-struct EmpfangRig : testing::SerialRig {
-  EmpfangRig() : SerialRig(PocketMode::kDeaf) {}
-  std::string Run(std::vector<std::string> arguments, std::string_view answers = {}) {
-    return SerialRig::Run(RunEmpfang, std::move(arguments), answers);
-  }
-};
 
 std::string Program(int lines) {
   std::string program;

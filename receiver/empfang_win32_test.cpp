@@ -7,24 +7,19 @@
 #include <filesystem>
 
 #include "receiver/empfang.hpp"
+#include "tests/empfang_rig.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 
 namespace pc::empfang {
 namespace {
 
+using testing::EmpfangRig;
 using testing::EntriesIn;
 using testing::Exists;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-struct EmpfangRig : testing::SerialRig {
-  EmpfangRig() : SerialRig(serial::PocketMode::kDeaf) {}
-  std::string Run(std::vector<std::string> arguments, std::string_view answers = {}) {
-    return SerialRig::Run(RunEmpfang, std::move(arguments), answers);
-  }
-};
 
 // A device would print the program, show it or drop it: every form of a device name stops the
 // run with error 5 before the pocket computer is waited for, and nothing is received.

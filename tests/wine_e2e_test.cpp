@@ -243,15 +243,21 @@ TEST(Wine, ProgramsGiveTheSameResultsAsOnLinux) {
   }
 }
 
+// Points the prefix's COM1 (cmake/wine_session.sh maps it to the build's link "wine-com1") at
+// the test's pseudo-terminal; returns the link, which the test removes when it is done.
+fs::path LeadCom1To(const std::string& build, const PtyPair& com1) {
+  fs::path link = fs::path(build) / "wine-com1";
+  fs::remove(link);
+  fs::create_symlink(com1.device_name, link);
+  return link;
+}
+
 TEST(Wine, VarnelSendsAFileToCom1ByteForByte) {
   std::string build = WindowsBuild();
   if (build.empty()) GTEST_SKIP() << "PC_WINDOWS_BUILD names no Windows build";
   TempDir dir;
   PtyPair com1;
-  // The prefix maps COM1 to this link (cmake/wine_session.sh); it leads to the test's pty.
-  fs::path link = fs::path(build) / "wine-com1";
-  fs::remove(link);
-  fs::create_symlink(com1.device_name, link);
+  const fs::path link = LeadCom1To(build, com1);
   // More than the device's queues hold, so that it still runs when its settings are read.
   std::string program;
   for (int line = 1; program.size() < 100000; ++line)
@@ -341,9 +347,7 @@ TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
     EXPECT_NE(kolvar.output.find("File none*.bas not found!"), std::string::npos) << kolvar.output;
   }
   PtyPair com1;
-  fs::path link = fs::path(build) / "wine-com1";
-  fs::remove(link);
-  fs::create_symlink(com1.device_name, link);
+  const fs::path link = LeadCom1To(build, com1);
   WriteFile("varnel.ini", "1\r\n9600\r\n");
   {
     WriteFile("P.BAS", "10 END\r\n");
@@ -396,9 +400,7 @@ TEST(Wine, EmpfangNoticesAPortThatVanishesMidFile) {
   if (build.empty()) GTEST_SKIP() << "PC_WINDOWS_BUILD names no Windows build";
   TempDir dir;
   PtyPair com1;
-  fs::path link = fs::path(build) / "wine-com1";
-  fs::remove(link);
-  fs::create_symlink(com1.device_name, link);
+  const fs::path link = LeadCom1To(build, com1);
   WriteFile("varnel.ini", "1\r\n9600\r\nreceive_idle=3\r\n");
   WriteFile("OLD.BAS", "old");
   WriteFile(".keys", "y");
