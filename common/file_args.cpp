@@ -16,8 +16,10 @@ bool InputFileExists(const std::string& name) {
   return OpenInputFile(name, probe);
 }
 
-bool OpenInputFile(const std::string& name, HostFile& file) {
-  return !name.empty() && file.TryOpen(name, FileAccess::kReadWrite) == 0 && file.IsRegular();
+bool OpenInputFile(const std::string& name, HostFile& file, int* host_error) {
+  const int error = name.empty() ? 0 : file.TryOpen(name, FileAccess::kReadWrite);
+  if (host_error) *host_error = error;
+  return !name.empty() && error == 0 && file.IsRegular();
 }
 
 void WriteBanner(Tool& tool, std::string_view literal) {
@@ -58,8 +60,8 @@ void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::
                  const PerFile& per_file) {
   for (const std::string& name : names) {
     HostFile file;
-    int error = name.empty() ? 0 : file.TryOpen(name, FileAccess::kReadWrite);
-    if (!name.empty() && error == 0 && file.IsRegular()) {
+    int error = 0;
+    if (OpenInputFile(name, file, &error)) {
       per_file(name, file);
     } else {
       ReportNotFound(tool.console, texts, name);

@@ -26,8 +26,10 @@ bool FileExists(const std::string& name);
 // FileExists for a file that is to be read: only a plain file counts, since the programs
 // need one with a length (a device or /dev/fd/N would read as empty or never end).
 bool InputFileExists(const std::string& name);
-// InputFileExists, keeping the file it opened (read and write access) for the work on it.
-bool OpenInputFile(const std::string& name, HostFile& file);
+// InputFileExists, keeping the file it opened (read and write access) for the work on it;
+// *host_error, when asked for, gets the open's own error (0 when it opened, also something
+// that is no plain file).
+bool OpenInputFile(const std::string& name, HostFile& file, int* host_error = nullptr);
 
 // The per-file work: the name, and the file the existence probe opened.
 using PerFile = std::function<void(const std::string& name, HostFile& file)>;
