@@ -50,6 +50,16 @@ endif()
 
 install(TARGETS ${PC_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The programs carry the C++ runtime in them: loading its shared library costs about a
+# millisecond a start, more than kolvar takes for a program of a few kilobytes. A packager who
+# wants the shared one turns PC_STATIC_CXX_RUNTIME off.
+option(PC_STATIC_CXX_RUNTIME "Link the C++ runtime into the programs" ON)
+if(PC_STATIC_CXX_RUNTIME AND NOT PC_SANITIZE AND NOT PC_SANITIZE_THREAD AND NOT PC_FUZZ)
+  foreach(program ${PC_PROGRAMS})
+    target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
+  endforeach()
+endif()
+
 # Manual pages, compressed as Debian wants them (no time stamp in the gzip header).
 find_program(PC_GZIP gzip REQUIRED)
 set(PC_MAN_PAGES)

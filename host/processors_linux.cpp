@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -26,32 +26,52 @@ unsigned AffinityCount() {
   return 0;
 }
 
+// The text of a small file of /proc or /sys (its first 64 KiB), or "" where it cannot be read.
+// Read through C's streams: the C++ ones would bring their locales into every program.
+std::string SmallFileText(const std::string& path) {
+  std::string text;
+  if (std::FILE* file = std::fopen(path.c_str(), "re")) {
+    char buffer[4096];
+    size_t got = 0;
+    while (text.size() < 65536 && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      text.append(buffer, got);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// The number a text starts with (after blanks), or 0 when it starts with none.
+double LeadingNumber(const std::string& text, size_t* used = nullptr) {
+  char* end = nullptr;
+  double number = std::strtod(text.c_str(), &end);
+  if (used) *used = static_cast<size_t>(end - text.c_str());
+  return number;
+}
+
 // The quota of a cgroup folder in processors, or 0 for none: cgroup 2's cpu.max ("max 100000"
 // or "QUOTA PERIOD"), cgroup 1's cpu.cfs_quota_us (-1 for none) over cpu.cfs_period_us.
 double QuotaIn(const std::string& folder) {
-  std::ifstream v2(folder + "/cpu.max");
-  std::string quota;
-  double period = 0;
-  if (v2 >> quota >> period) {
-    char* end = nullptr;
-    double microseconds = std::strtod(quota.c_str(), &end);
-    bool number = end != quota.c_str() && *end == '\0';  // "max" is none
-    return number && microseconds > 0 && period > 0 ? microseconds / period : 0;
+  if (std::string v2 = SmallFileText(folder + "/cpu.max"); !v2.empty()) {
+    size_t used = 0;
+    double microseconds = LeadingNumber(v2, &used);  // "max" reads as none
+    double period = used > 0 ? LeadingNumber(v2.substr(used)) : 0;
+    return microseconds > 0 && period > 0 ? microseconds / period : 0;
   }
-  std::ifstream v1_quota(folder + "/cpu.cfs_quota_us"), v1_period(folder + "/cpu.cfs_period_us");
-  double microseconds = 0;
-  if (v1_quota >> microseconds && v1_period >> period && microseconds > 0 && period > 0)
-    return microseconds / period;
-  return 0;
+  double microseconds = LeadingNumber(SmallFileText(folder + "/cpu.cfs_quota_us"));
+  double period = LeadingNumber(SmallFileText(folder + "/cpu.cfs_period_us"));
+  return microseconds > 0 && period > 0 ? microseconds / period : 0;
 }
 
 // The smallest quota on the way from this process's cgroups up to the hierarchy's root, in
 // processors; 0 for none.
 double CgroupQuota() {
-  std::ifstream groups("/proc/self/cgroup");
+  const std::string groups = SmallFileText("/proc/self/cgroup");
   double smallest = 0;
   // Lines "ID:CONTROLLERS:PATH": cgroup 2 has "0::PATH", cgroup 1 a line naming "cpu".
-  for (std::string line; std::getline(groups, line);) {
+  for (size_t start = 0, end = 0; start < groups.size(); start = end + 1) {
+    end = groups.find('\n', start);
+    if (end == std::string::npos) end = groups.size();
+    const std::string line = groups.substr(start, end - start);
     size_t first = line.find(':'), second = line.find(':', first + 1);
     if (first == std::string::npos || second == std::string::npos) continue;
     std::string controllers = line.substr(first + 1, second - first - 1);
