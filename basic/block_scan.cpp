@@ -258,4 +258,10 @@ ProgramScan ScanProgram(TextReader& file, MaskKernel kernel) {
   return scanner.Finish();
 }
 
+ProgramScan ScanProgram(std::string_view text, MaskKernel kernel) {
+  TextReader reader;
+  reader.OpenText(text);
+  return ScanProgram(reader, kernel);
+}
+
 }  // namespace pc::basic

@@ -136,6 +136,12 @@ TEST(ScanProgram, EveryKernelAndEverySplitGiveWhatTheLineByLineScanGives) {
         ASSERT_EQ(ScanFile(file, kernel, block), want)
             << KernelName(kernel) << ", blocks of " << block << ", file [" << file << "]";
       }
+      // The bytes in memory, read as the file of them is.
+      ProgramScan scan = ScanProgram(std::string_view(file), kernel);
+      EXPECT_EQ((Scanned{scan.size.program_size, scan.size.command_count, scan.numbers.line_count,
+                         scan.numbers.first, scan.numbers.last}),
+                want)
+          << KernelName(kernel) << ", from memory, file [" << file << "]";
     }
   }
 }

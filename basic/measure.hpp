@@ -45,5 +45,7 @@ struct ProgramScan {
 // Both, in one pass over one reading of the file. The kernels only change how fast: every
 // one gives the same figures.
 ProgramScan ScanProgram(TextReader& file, MaskKernel kernel = BestKernel());
+// The same of a program's bytes in memory, read as a file of them would be.
+ProgramScan ScanProgram(std::string_view text, MaskKernel kernel = BestKernel());
 
 }  // namespace pc::basic

@@ -1,5 +1,6 @@
 #include "common/text_file.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +17,7 @@ void TextReader::Open(const std::string& name, Where where) {
 
 void TextReader::Open(HostFile&& file) {
   file_ = std::move(file);
+  text_.reset();
   if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(block_size_ + kReadAhead);
   next_ = end_ = 0;
   physical_end_ = false;
@@ -23,18 +25,27 @@ void TextReader::Open(HostFile&& file) {
   read_ = 0;
 }
 
+void TextReader::OpenText(std::string_view text) {
+  Open(HostFile());
+  text_ = text;
+}
+
 void TextReader::Rewind(Where where) {
   if (whole_file_buffered_) {
     next_ = 0;
     return;
   }
-  file_.SeekTo(0, where);
+  if (!text_) file_.SeekTo(0, where);
   next_ = end_ = 0;
   physical_end_ = false;
   read_ = 0;
 }
 
 void TextReader::Close(Where where) {
+  if (text_) {
+    text_.reset();
+    return;
+  }
   file_.Close(where);
 }
 
@@ -50,7 +61,13 @@ bool TextReader::Refill(Where where) {
     if (before_reuse_)
       before_reuse_(reinterpret_cast<const char*>(buffer_.get()), block_size_ + kReadAhead);
   }
-  if (file_.IsRegular()) {
+  if (text_) {
+    const size_t at = static_cast<size_t>(read_);
+    end_ = std::min(text_->size() - at, block_size_);
+    std::memcpy(buffer_.get(), text_->data() + at, end_);
+    read_ += static_cast<int64_t>(end_);
+    physical_end_ = at + end_ >= text_->size();
+  } else if (file_.IsRegular()) {
     // A plain file is read as far as it was long when it was opened: what it grew by since
     // is no part of what was measured, and one that ends before that length was cut while
     // it was read, which is a read past its end.

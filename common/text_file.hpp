@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,13 +57,25 @@ class TextReader {
   void Open(const std::string& name, Where where = Where::current());
   // A file that is open already (the existence probe's); the buffer of an earlier file is kept.
   void Open(HostFile&& file);
+  // Bytes in memory, read as a file of that length would be (they must stay as they are
+  // until the next Open): for tests and for a program held in memory already.
+  void OpenText(std::string_view text);
   // Back to the start of the file that is open, whatever its name leads to by now.
   void Rewind(Where where = Where::current());
   void Close(Where where = Where::current());
 
   // Never blocks, changes nothing. How long the open file was when it was opened (what is
-  // read of a plain file); 0 for anything else.
-  int64_t SizeAtOpen() const { return file_.IsRegular() ? file_.StatusAtOpen().size : 0; }
+  // read of a plain file, or the text's length); 0 for anything else.
+  int64_t SizeAtOpen() const {
+    return text_ ? static_cast<int64_t>(text_->size())
+                 : file_.IsRegular() ? file_.StatusAtOpen().size : 0;
+  }
+  // Never blocks, changes nothing. After a reading up to the end: the file's bytes up to its
+  // first Ctrl-Z, when its first block held all of them; none when it needed more blocks.
+  std::optional<std::string_view> WholeFileRead() const {
+    if (!whole_file_buffered_) return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(buffer_.get()), first_ctrl_z_);
+  }
 
   // True at the physical end and in front of a Ctrl-Z.
   bool AtEnd(Where where = Where::current()) {
@@ -162,6 +175,7 @@ class TextReader {
   void SkipLfAfterCr(Where where);
 
   HostFile file_;
+  std::optional<std::string_view> text_;  // read instead of a file, with OpenText
   std::unique_ptr<uint8_t[]> buffer_;
   // With RingOfBuffers, the other buffers, the one read longest ago next.
   std::vector<std::unique_ptr<uint8_t[]>> ring_;
