@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "base/bytes.hpp"
@@ -102,6 +103,7 @@ struct Reading {
   Charset charset = Charset::kNone;
   bool as_utf8 = false;  // the file's characters read as UTF-8 (else its bytes as codes)
   bool character_notes = true;
+  bool token_facts = false;  // the facts of the machine's reading in the first one too
 };
 
 // What the checks need of a line as the machine reads it, compact (the facts beside it): its
@@ -129,11 +131,36 @@ bool PlainAscii(std::string_view line) {
   return true;
 }
 
-// The facts of a line (line: without a byte order mark; sent and read: what the machine
-// reads of it).
-void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& read,
-               const Reading& reading, LineFacts& facts) {
-  facts = LineFacts();
+// The facts of the machine's reading of a line (sent: the text it reads of it): the first
+// keyword not in capitals, and whether its last string is left open.
+void ReadTokenFacts(std::string_view sent, const StoredLine& read, LineFacts& facts) {
+  facts.lower_keyword = nullptr;
+  facts.lower_keyword_text = {};
+  for (size_t k = 0; k < read.keywords.size(); ++k) {
+    const TextSpan& text = read.keywords[k].text;
+    std::string_view written = sent.substr(text.offset, text.length);
+    if (std::any_of(written.begin(), written.end(), IsLower)) {
+      facts.lower_keyword = read.keywords[k].keyword;
+      facts.lower_keyword_text = text;
+      break;
+    }
+  }
+  facts.quote_open = false;
+  if (!read.strings.empty()) {
+    const TextSpan& last = read.strings.back();
+    facts.quote_open = last.length < 2 || sent[last.offset + last.length - 1] != '"';
+  }
+}
+
+// The facts of a line's own bytes (line: without a byte order mark; sent: the text the
+// machine reads of it): for the first reading whether they are UTF-8, for the second the rest.
+void ReadByteFacts(std::string_view line, std::string_view sent, const Reading& reading,
+                   LineFacts& facts) {
+  facts.utf8_valid = true;
+  facts.multibyte = false;
+  facts.blank = false;
+  facts.characters = 0;
+  facts.control = facts.without_character = facts.with_code = facts.without_code = {};
   const bool plain = PlainAscii(line);
   if (!reading.second) {
     if (plain) return;
@@ -162,19 +189,6 @@ void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& r
   facts.characters = reading.charset != Charset::kNone ? sent.size() - lead
                      : reading.as_utf8 && !plain       ? CharacterCount(line.substr(lead))
                                                        : line.size() - lead;
-  for (size_t k = 0; k < read.keywords.size(); ++k) {
-    const TextSpan& text = read.keywords[k].text;
-    std::string_view written = sent.substr(text.offset, text.length);
-    if (std::any_of(written.begin(), written.end(), IsLower)) {
-      facts.lower_keyword = read.keywords[k].keyword;
-      facts.lower_keyword_text = text;
-      break;
-    }
-  }
-  if (!read.strings.empty()) {
-    const TextSpan& last = read.strings.back();
-    facts.quote_open = last.length < 2 || sent[last.offset + last.length - 1] != '"';
-  }
   for (size_t i = 0; i < line.size() && !plain;) {
     auto code = static_cast<uint8_t>(line[i]);
     if (code < 32 || code == 127) {
@@ -205,6 +219,19 @@ void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& r
   }
 }
 
+// The facts of a line (line: without a byte order mark; sent and read: what the machine
+// reads of it).
+void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& read,
+               const Reading& reading, LineFacts& facts) {
+  ReadByteFacts(line, sent, reading, facts);
+  if (reading.second || reading.token_facts) {
+    ReadTokenFacts(sent, read, facts);
+  } else {
+    facts.lower_keyword = nullptr;
+    facts.quote_open = false;
+  }
+}
+
 // One line read as the machine reads it, with its facts, on whichever thread: returns the text
 // the machine reads of it (in line, or in codes with a charset).
 std::string_view ReadLine(std::string_view line, int64_t file_line, const Reading& reading,
@@ -230,6 +257,95 @@ std::string Shown(std::string_view bytes, bool high_bytes_as_they_are) {
   }
   return shown;
 }
+
+namespace {
+
+// Lines read as the machine reads them (the costly part of the checks) on another thread, or
+// once for both readings of a small program: their bytes copied from the reader's buffer,
+// and what the machine makes of each.
+struct LineBatch {
+  // A batch is handed over once it holds this many bytes or lines.
+  static constexpr size_t kBytes = 64 * 1024;
+  static constexpr size_t kLines = 2048;
+
+  struct Line {
+    size_t offset, length;            // in text
+    size_t sent_offset, sent_length;  // in sent, with a charset; in text without
+    LineEnd end;
+    bool cut;
+    int64_t file_line;
+  };
+  std::string text;  // the lines' bytes, one after the other
+  std::string sent;  // with a charset, the lines' codes
+  std::vector<Line> lines;
+  std::vector<LineRead> reads;      // one a line
+  std::vector<JumpTarget> targets;  // of all the lines
+  std::vector<LineFacts> facts;     // one a line
+  StoredLine read;                  // of the line read now, its lists' room kept
+  OrderedJobs* jobs = nullptr;      // that reads it, and its ticket there
+  uint64_t ticket = 0;
+
+  void Add(std::string_view line, LineEnd end, int64_t file_line, bool cut) {
+    lines.push_back({text.size(), line.size(), 0, 0, end, cut, file_line});
+    text.append(line);
+  }
+  std::string_view Text(const Line& line) const {
+    return std::string_view(text).substr(line.offset, line.length);
+  }
+  std::string_view Sent(const Line& line, Charset charset) const {
+    return std::string_view(charset == Charset::kNone ? text : sent)
+        .substr(line.sent_offset, line.sent_length);
+  }
+  // On the worker: each line read as the machine reads it, and its facts.
+  void Read(const Reading& reading) {
+    reads.resize(lines.size());
+    facts.resize(lines.size());
+    targets.clear();
+    sent.clear();
+    std::string codes;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      Line& line = lines[i];
+      std::string_view to_read =
+          ReadLine(Text(line), line.file_line, reading, codes, read, facts[i]);
+      if (reading.charset == Charset::kNone) {
+        line.sent_offset = static_cast<size_t>(to_read.data() - text.data());
+      } else {
+        line.sent_offset = sent.size();
+        sent.append(to_read);
+      }
+      line.sent_length = to_read.size();
+      reads[i] = {SummaryOf(read), read.number_text, targets.size(),
+                  targets.size() + read.targets.size()};
+      targets.insert(targets.end(), read.targets.begin(), read.targets.end());
+    }
+  }
+  void Clear() {
+    text.clear();
+    lines.clear();
+    jobs = nullptr;
+    ticket = 0;
+  }
+};
+
+// Programs smaller than this are read on one thread: starting others would cost more.
+constexpr int64_t kBytesForThreads = 1 << 20;
+// Programs no longer than this are held while they are checked, so that each line is read as
+// the machine reads it once (what is held is a few times the program's bytes).
+constexpr int64_t kBytesToHold = 256 * 1024;
+
+// How many other threads read the lines of a file of that size: two where the process may use
+// three processors or more, else none (threads: as asked, for the tests).
+int WorkersFor(int64_t size, int threads) {
+  if (threads <= 0) {
+    if (size < kBytesForThreads) return 0;
+    // One worker beside the caller costs more in handing over than it saves: two, or none.
+    static const unsigned usable = UsableProcessors();
+    threads = usable >= 3 ? 3 : 1;
+  }
+  return std::clamp(threads, 1, 3) - 1;
+}
+
+}  // namespace
 
 struct ProgramChecks::State {
   StoredProgram program;
@@ -303,12 +419,18 @@ struct ProgramChecks::State {
   // other threads.
   template <typename ForEachBytes, typename Apply>
   void Pass(ForEachBytes&& for_each_bytes, Apply&& apply, const Reading& reading, int workers);
+  // Both readings of the file's lines: with workers, or for a program too long to hold, one
+  // pass over the bytes each; else one pass that keeps what the machine reads of each line,
+  // and the second reading from what was kept.
   template <typename ForEachBytes>
-  void CheckProgram(ForEachBytes&& for_each_bytes, int workers);
+  void CheckProgram(ForEachBytes&& for_each_bytes, int64_t size, int workers);
+  template <typename ForEachBytes>
+  void CheckHeld(ForEachBytes&& for_each_bytes);
   void CheckNumber(uint32_t number, std::string_view digits, int64_t file_line);
   void CheckBytes(std::string_view line, const LineFacts& facts, const LinePrefix& prefix,
                   int64_t file_line);
 
+  std::unique_ptr<LineBatch> held_;  // a program's lines for CheckHeld, its room kept
   StoredLine read_;    // of the line read on this thread, its lists' room kept for the next
   LineFacts facts_;    // and its facts
   std::string codes_;  // that line's codes, with a charset
@@ -443,91 +565,6 @@ void ProgramChecks::SetThreads(int threads) {
   state_->threads = threads;
 }
 
-namespace {
-
-// Lines whose reading (the costly part of the checks) runs on another thread: their bytes
-// copied from the reader's buffer, and what the machine makes of each.
-struct LineBatch {
-  // A batch is handed over once it holds this many bytes or lines.
-  static constexpr size_t kBytes = 64 * 1024;
-  static constexpr size_t kLines = 2048;
-
-  struct Line {
-    size_t offset, length;            // in text
-    size_t sent_offset, sent_length;  // in sent, with a charset; in text without
-    LineEnd end;
-    bool cut;
-    int64_t file_line;
-  };
-  std::string text;  // the lines' bytes, one after the other
-  std::string sent;  // with a charset, the lines' codes
-  std::vector<Line> lines;
-  std::vector<LineRead> reads;      // one a line
-  std::vector<JumpTarget> targets;  // of all the lines
-  std::vector<LineFacts> facts;     // one a line
-  StoredLine read;                  // of the line read now, its lists' room kept
-  OrderedJobs* jobs = nullptr;      // that reads it, and its ticket there
-  uint64_t ticket = 0;
-
-  void Add(std::string_view line, LineEnd end, int64_t file_line, bool cut) {
-    lines.push_back({text.size(), line.size(), 0, 0, end, cut, file_line});
-    text.append(line);
-  }
-  std::string_view Text(const Line& line) const {
-    return std::string_view(text).substr(line.offset, line.length);
-  }
-  std::string_view Sent(const Line& line, Charset charset) const {
-    return std::string_view(charset == Charset::kNone ? text : sent)
-        .substr(line.sent_offset, line.sent_length);
-  }
-  // On the worker: each line read as the machine reads it, and its facts.
-  void Read(const Reading& reading) {
-    reads.resize(lines.size());
-    facts.resize(lines.size());
-    targets.clear();
-    sent.clear();
-    std::string codes;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      Line& line = lines[i];
-      std::string_view to_read =
-          ReadLine(Text(line), line.file_line, reading, codes, read, facts[i]);
-      if (reading.charset == Charset::kNone) {
-        line.sent_offset = static_cast<size_t>(to_read.data() - text.data());
-      } else {
-        line.sent_offset = sent.size();
-        sent.append(to_read);
-      }
-      line.sent_length = to_read.size();
-      reads[i] = {SummaryOf(read), read.number_text, targets.size(),
-                  targets.size() + read.targets.size()};
-      targets.insert(targets.end(), read.targets.begin(), read.targets.end());
-    }
-  }
-  void Clear() {
-    text.clear();
-    lines.clear();
-    jobs = nullptr;
-    ticket = 0;
-  }
-};
-
-// Programs smaller than this are read on one thread: starting others would cost more.
-constexpr int64_t kBytesForThreads = 1 << 20;
-
-// How many other threads read the lines of a file of that size: two where the process may use
-// three processors or more, else none (threads: as asked, for the tests).
-int WorkersFor(int64_t size, int threads) {
-  if (threads <= 0) {
-    if (size < kBytesForThreads) return 0;
-    // One worker beside the caller costs more in handing over than it saves: two, or none.
-    static const unsigned usable = UsableProcessors();
-    threads = usable >= 3 ? 3 : 1;
-  }
-  return std::clamp(threads, 1, 3) - 1;
-}
-
-}  // namespace
-
 template <typename ForEachBytes, typename Apply>
 void ProgramChecks::State::Pass(ForEachBytes&& for_each_bytes, Apply&& apply,
                                 const Reading& reading, int workers) {
@@ -589,7 +626,11 @@ void ProgramChecks::State::Pass(ForEachBytes&& for_each_bytes, Apply&& apply,
 }
 
 template <typename ForEachBytes>
-void ProgramChecks::State::CheckProgram(ForEachBytes&& for_each_bytes, int workers) {
+void ProgramChecks::State::CheckProgram(ForEachBytes&& for_each_bytes, int64_t size, int workers) {
+  if (workers == 0 && size <= kBytesToHold) {
+    CheckHeld(for_each_bytes);
+    return;
+  }
   Pass(
       for_each_bytes,
       [this](std::string_view, LineEnd, int64_t file_line, bool cut, std::string_view,
@@ -605,23 +646,60 @@ void ProgramChecks::State::CheckProgram(ForEachBytes&& for_each_bytes, int worke
       ReadingOf(true), workers);
 }
 
+template <typename ForEachBytes>
+void ProgramChecks::State::CheckHeld(ForEachBytes&& for_each_bytes) {
+  if (!held_) held_ = std::make_unique<LineBatch>();
+  LineBatch& batch = *held_;
+  batch.Clear();
+  lines.Start();
+  auto on_line = [&](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
+    batch.Add(line, end, file_line, cut);
+  };
+  for_each_bytes([&](std::string_view bytes) { lines.Feed(bytes, on_line); });
+  lines.Finish(on_line);
+  // The first reading, with the facts of the machine's reading that the second needs.
+  Reading first = ReadingOf(false);
+  first.token_facts = true;
+  batch.Read(first);
+  for (size_t i = 0; i < batch.lines.size(); ++i)
+    Learn(batch.lines[i].file_line, batch.lines[i].cut, batch.reads[i], batch.facts[i]);
+  // The second: only the facts of the bytes depend on what the first found out.
+  const Reading second = ReadingOf(true);
+  for (size_t i = 0; i < batch.lines.size(); ++i) {
+    const LineBatch::Line& line = batch.lines[i];
+    const LineRead& read = batch.reads[i];
+    const std::string_view text = batch.Text(line), sent = batch.Sent(line, second.charset);
+    ReadByteFacts(WithoutByteOrderMark(text, line.file_line), sent, second, batch.facts[i]);
+    Check(text, line.end, line.file_line, line.cut, sent, read,
+          std::span<const JumpTarget>(batch.targets)
+              .subspan(read.targets_begin, read.targets_end - read.targets_begin),
+          batch.facts[i]);
+  }
+  batch.Clear();
+}
+
 void ProgramChecks::CheckFile(TextReader& file, Charset charset) {
   State& s = *state_;
   s.StartFile(charset);
   const int workers = WorkersFor(file.SizeAtOpen(), s.threads);
+  // What is not a plain file has no length to go by: it is never held.
+  const int64_t size = file.SizeAtOpen() > 0 || file.WholeFileRead()
+                           ? file.SizeAtOpen()
+                           : std::numeric_limits<int64_t>::max();
   s.CheckProgram(
       [&file](auto&& on_bytes) {
         file.Rewind();
         file.ForEachBlock(on_bytes);
       },
-      workers);
+      size, workers);
 }
 
 void ProgramChecks::CheckText(std::string_view text, Charset charset) {
   State& s = *state_;
   s.StartFile(charset);
   const int workers = WorkersFor(static_cast<int64_t>(text.size()), s.threads);
-  s.CheckProgram([text](auto&& on_bytes) { on_bytes(text); }, workers);
+  s.CheckProgram([text](auto&& on_bytes) { on_bytes(text); }, static_cast<int64_t>(text.size()),
+                 workers);
 }
 
 int64_t ProgramChecks::StoredBytes() const {

@@ -190,35 +190,49 @@ TEST(ProgramChecks, TheSameNotesOnEveryNumberOfThreads) {
       "ON A GOSUB 20,30", "GOS. 44",      "X=1:Y=2",     "\xCF\x80 PI",
       "DATA 1,2,3",       "CLS\tEND",     "LLIST 10,99", "[PI]",
       "PRINt \"\xB1\"",   "RUN 10",       "READ A",      "LEt B=2"};
-  std::mt19937 random(1360);
-  std::string program = "\xEF\xBB\xBF";
-  for (int line = 0; program.size() < (3 << 20); ++line) {
-    int number = random() % 8 == 0 ? static_cast<int>(random() % 70000) : 10 * (line % 6000 + 1);
-    program += (random() % 20 == 0 ? "  " : "") + std::to_string(number) + " ";
-    for (int part = random() % 4; part >= 0; --part)
-      program += statements[random() % std::size(statements)] + (part > 0 ? ":" : "");
-    if (random() % 500 == 0) program += std::string(300, 'Z');
-    program += random() % 30 == 0 ? "\r" : random() % 40 == 0 ? "\n" : "\r\n";
-  }
-  WriteFile("P.BAS", program);
-  for (Charset charset : {Charset::kNone, Charset::kUtf8}) {
-    ProgramChecks one;
-    one.SetThreads(1);
-    one.CheckText(program, charset);
-    const std::vector<std::string> notes = one.Notes("P.BAS");
-    EXPECT_EQ(notes.size(), kNotesShown + 1);
-    for (int threads = 1; threads <= 3; ++threads) {
-      ProgramChecks checks;
-      checks.SetThreads(threads);
-      checks.CheckText(program, charset);
-      EXPECT_EQ(checks.Notes("P.BAS"), notes) << threads << " threads";
-      EXPECT_EQ(checks.StoredBytes(), one.StoredBytes()) << threads << " threads";
-      TextReader reader(4096);
-      reader.Open("P.BAS");
-      checks.CheckFile(reader, charset);
-      reader.Close();
-      EXPECT_EQ(checks.Notes("P.BAS"), notes) << threads << " threads, from the file";
-      EXPECT_EQ(checks.StoredBytes(), one.StoredBytes()) << threads << " threads, from the file";
+  // A program of about that many bytes; with utf8, without the byte that is no UTF-8 (then its
+  // characters read as UTF-8).
+  auto program_of = [&](size_t bytes, bool utf8) {
+    std::mt19937 random(1360);
+    std::string program = "\xEF\xBB\xBF";
+    for (int line = 0; program.size() < bytes; ++line) {
+      int number = random() % 8 == 0 ? static_cast<int>(random() % 70000) : 10 * (line % 6000 + 1);
+      program += (random() % 20 == 0 ? "  " : "") + std::to_string(number) + " ";
+      for (int part = random() % 4; part >= 0; --part) {
+        const std::string& statement = statements[random() % std::size(statements)];
+        program += (utf8 && statement.find('\xB1') != std::string::npos ? "PRINt B" : statement) +
+                   (part > 0 ? ":" : "");
+      }
+      if (random() % 500 == 0) program += std::string(300, 'Z');
+      program += random() % 30 == 0 ? "\r" : random() % 40 == 0 ? "\n" : "\r\n";
+    }
+    return program;
+  };
+  // Long ones read twice over the bytes; short ones (on one thread) held and read once.
+  for (const std::string& program :
+       {program_of(3 << 20, false), program_of(150000, false), program_of(150000, true)}) {
+    WriteFile("P.BAS", program);
+    for (Charset charset : {Charset::kNone, Charset::kUtf8}) {
+      ProgramChecks one;
+      one.SetThreads(1);
+      one.CheckText(program, charset);
+      const std::vector<std::string> notes = one.Notes("P.BAS");
+      EXPECT_EQ(notes.size(), kNotesShown + 1);
+      for (int threads = 1; threads <= 3; ++threads) {
+        const std::string what =
+            std::to_string(program.size()) + " bytes, " + std::to_string(threads) + " threads";
+        ProgramChecks checks;
+        checks.SetThreads(threads);
+        checks.CheckText(program, charset);
+        EXPECT_EQ(checks.Notes("P.BAS"), notes) << what;
+        EXPECT_EQ(checks.StoredBytes(), one.StoredBytes()) << what;
+        TextReader reader(4096);
+        reader.Open("P.BAS");
+        checks.CheckFile(reader, charset);
+        reader.Close();
+        EXPECT_EQ(checks.Notes("P.BAS"), notes) << what << ", from the file";
+        EXPECT_EQ(checks.StoredBytes(), one.StoredBytes()) << what << ", from the file";
+      }
     }
   }
 }

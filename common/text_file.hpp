@@ -67,8 +67,9 @@ class TextReader {
   // Never blocks, changes nothing. How long the open file was when it was opened (what is
   // read of a plain file, or the text's length); 0 for anything else.
   int64_t SizeAtOpen() const {
-    return text_ ? static_cast<int64_t>(text_->size())
-                 : file_.IsRegular() ? file_.StatusAtOpen().size : 0;
+    return text_               ? static_cast<int64_t>(text_->size())
+           : file_.IsRegular() ? file_.StatusAtOpen().size
+                               : 0;
   }
   // Never blocks, changes nothing. After a reading up to the end: the file's bytes up to its
   // first Ctrl-Z, when its first block held all of them; none when it needed more blocks.

@@ -1,5 +1,7 @@
 #include "sizescan/kolvar.hpp"
 
+#include <optional>
+
 #include "basic/checks.hpp"
 #include "basic/measure.hpp"
 #include "basic/pc1360.hpp"
@@ -8,6 +10,7 @@
 #include "common/messages.hpp"
 #include "common/shown_text.hpp"
 #include "common/text_file.hpp"
+#include "sizescan/checks_ahead.hpp"
 
 namespace pc::kolvar {
 namespace {
@@ -21,8 +24,8 @@ constexpr FileToolTexts kTexts{
 };
 
 void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
-              basic::ProgramChecks& checks, basic::Charset charset, const std::string& name,
-              HostFile& opened) {
+              basic::ProgramChecks& checks, ChecksAhead& ahead, basic::Charset charset,
+              const std::string& name, HostFile& opened) {
   int64_t length = opened.StatusAtOpen().size;
   file.Open(std::move(opened));
   console.WriteLine(ShownText(name));
@@ -46,10 +49,13 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   // the pocket computer will make of the program, and the card it needs by what it stores,
   // the characters as varnel will send them.
   // All of them in one write, after the screen's gathered lines.
-  checks.CheckFile(file, charset);
-  std::vector<std::string> said = checks.Notes(name);
-  said.push_back(basic::MemoryFitLine(name, checks.StoredBytes()));
-  SayOnStandardError(said);
+  std::optional<ChecksAhead::Found> found = ahead.Take(name, file.WholeFileRead());
+  if (!found) {
+    checks.CheckFile(file, charset);
+    found = ChecksAhead::Found{checks.Notes(name), checks.StoredBytes()};
+  }
+  found->notes.push_back(basic::MemoryFitLine(name, found->stored_bytes));
+  SayOnStandardError(found->notes);
   console.WriteLine();
   file.Close();
 }
@@ -70,11 +76,14 @@ int RunKolvar(Tool& tool) {
   basic::ProgramChecks checks;  // and one set of the checks' tables
   // The characters count as varnel will send them: its charset, read once, silently.
   const basic::Charset charset = CableCharset();
-  bool file_list_ran =
-      RunFileList(tool, kTexts, nullptr, [&](const std::string& name, HostFile& file) {
-        ScanFile(console, size_log, reader, checks, charset, name, file);
-      });
-  if (file_list_ran) size_log.Close();
+  std::optional<std::vector<std::string>> names = FileNames(tool, kTexts);
+  if (!names) return 0;  // an empty typed name ends the run
+  // The checks of the next small programs, made on other threads while one is shown.
+  ChecksAhead ahead(*names, charset, ChecksAhead::WorkersFor(names->size()));
+  ForEachFile(tool, kTexts, *names, [&](const std::string& name, HostFile& file) {
+    ScanFile(console, size_log, reader, checks, ahead, charset, name, file);
+  });
+  size_log.Close();
   return 0;
 }
 
