@@ -58,8 +58,9 @@ TEST(ChecksAhead, GivesWhatTheRunsOwnChecksFindOfTheSameBytes) {
     for (int workers : {1, 2, 3}) {
       ChecksAhead ahead(names, charset, workers);
       for (const Take& take : takes) {
-        const std::string what = std::string(take.name) + ", " + std::to_string(workers) +
-                                 " workers, charset " + std::to_string(static_cast<int>(charset));
+        std::string what = take.name;
+        what += ", workers " + std::to_string(workers);
+        what += ", charset " + std::to_string(static_cast<int>(charset));
         std::optional<std::string_view> bytes;
         if (take.bytes) bytes = *take.bytes;
         std::optional<ChecksAhead::Found> found = ahead.Take(take.name, bytes);
@@ -86,8 +87,9 @@ TEST(ChecksAhead, ARunThatEndsEarlyDropsWhatWasCheckedAhead) {
   TempDir dir;
   std::vector<std::string> names;
   for (int i = 0; i < 50; ++i) {
-    names.push_back("P" + std::to_string(i) + ".BAS");
-    WriteFile(names.back(), "10 PRINT " + std::to_string(i) + "\r\n");
+    const std::string number = std::to_string(i);
+    names.push_back("P" + number + ".BAS");
+    WriteFile(names.back(), "10 PRINT " + number + "\r\n");
   }
   ChecksAhead ahead(names, basic::Charset::kNone, 3);
   EXPECT_TRUE(ahead.Take("P0.BAS", std::string_view("10 PRINT 0\r\n")));
