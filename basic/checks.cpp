@@ -591,7 +591,7 @@ void ProgramChecks::State::Pass(ForEachBytes&& for_each_bytes, Apply&& apply,
   const Reading copy = reading;  // for the workers, whatever the caller's becomes
   auto apply_oldest = [&] {
     LineBatch& batch = batches[oldest];
-    batch.jobs->WaitFor(batch.ticket);
+    if (batch.jobs) batch.jobs->WaitFor(batch.ticket);
     for (size_t i = 0; i < batch.lines.size(); ++i) {
       const LineBatch::Line& line = batch.lines[i];
       const LineRead& read = batch.reads[i];
@@ -607,9 +607,15 @@ void ProgramChecks::State::Pass(ForEachBytes&& for_each_bytes, Apply&& apply,
   };
   auto hand_over = [&] {
     LineBatch& batch = batches[filling];
-    OrderedJobs& worker = jobs[handed++ % static_cast<uint64_t>(workers)];
-    batch.jobs = &worker;
-    batch.ticket = worker.Add([&batch, copy] { batch.Read(copy); });
+    const LineBatch& older = batches[oldest];
+    if (in_flight > 0 && older.jobs && !older.jobs->Done(older.ticket)) {
+      // The workers are behind: this thread reads this batch itself rather than wait later.
+      batch.Read(copy);
+    } else {
+      OrderedJobs& worker = jobs[handed++ % static_cast<uint64_t>(workers)];
+      batch.jobs = &worker;
+      batch.ticket = worker.Add([&batch, copy] { batch.Read(copy); });
+    }
     filling = (filling + 1) % kBatches;
     if (++in_flight == kBatches) apply_oldest();  // the next to fill is the oldest
   };

@@ -1,5 +1,7 @@
 #include "basic/stored_line.hpp"
 
+#include <array>
+
 namespace pc::basic {
 namespace {
 
@@ -14,9 +16,23 @@ bool IsBlank(char c) {
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-// Letters, "$", "#" and "." make words; digits and every other sign end them.
+// What a byte starts in a line's body: a blank, a string, a word (letters, "$", "#" and ".";
+// digits and every other sign end a word) or one byte of something else.
+enum ByteClass : uint8_t { kOtherByte, kBlankByte, kQuoteByte, kWordByte };
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c - 'A' + 'a'] = kWordByte;
+  classes['$'] = classes['#'] = classes['.'] = kWordByte;
+  classes[' '] = classes['\t'] = kBlankByte;
+  classes['"'] = kQuoteByte;
+  return classes;
+}();
+
+ByteClass ClassOf(char c) {
+  return kByteClasses[static_cast<uint8_t>(c)];
+}
 bool IsWordByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '$' || c == '#' || c == '.';
+  return ClassOf(c) == kWordByte;
 }
 
 size_t SkipBlanks(std::string_view line, size_t at) {
@@ -80,12 +96,13 @@ class LineReader {
  private:
   void ReadBody(size_t at) {
     while (at < line_.size()) {
-      char c = line_[at];
-      if (IsBlank(c)) {
+      const char c = line_[at];
+      const ByteClass byte_class = ClassOf(c);
+      if (byte_class == kBlankByte) {
         ++at;
-      } else if (c == '"') {
+      } else if (byte_class == kQuoteByte) {
         at = ReadString(at);
-      } else if (IsWordByte(c)) {
+      } else if (byte_class == kWordByte) {
         at = ReadWord(at);
         if (result_.remark) return;
       } else {
