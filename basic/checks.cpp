@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 #include <span>
 
 #include "base/bytes.hpp"
@@ -73,20 +72,10 @@ size_t CharacterCount(std::string_view line) {
   return count;
 }
 
-// What a line holds that the notes ask about, found where the line is read (on another
-// thread, for a large program): from the line alone, and from what the first reading knows
-// of the whole file.
-struct LineFacts {
-  // For the first reading: whether its bytes of 0x80 and above are UTF-8, and any are.
-  bool utf8_valid = true;
-  bool multibyte = false;
-  // For the second.
-  bool blank = false;     // nothing but blanks and tabs: no line at all
+// The facts of a line's bytes under one way of reading the file's characters: as PC-1360
+// codes, or as UTF-8 characters.
+struct ByteFacts {
   size_t characters = 0;  // as typed, from the number on
-  // The first keyword not in capitals, and where it stands in what the machine reads.
-  const Pc1360Keyword* lower_keyword = nullptr;
-  TextSpan lower_keyword_text;
-  bool quote_open = false;
   // The first byte of each kind worth a note, in the line without a byte order mark.
   struct Byte {
     size_t at = SIZE_MAX;
@@ -96,14 +85,28 @@ struct LineFacts {
   Byte control, without_character, with_code, without_code;
 };
 
-// How the lines of the file are read: the first reading, or the second with what the first
-// found out.
+// What a line holds that the notes ask about, found where the line is read (on another
+// thread, for a large program). Whether the file's characters read as UTF-8 is known only
+// at its end (every line valid UTF-8, and some character of several bytes), so the facts of a
+// line's bytes are found both ways where they can differ.
+struct LineFacts {
+  bool utf8_valid = true;  // its bytes of 0x80 and above are UTF-8
+  bool multibyte = false;  // and there are some: then the two ways differ
+  bool blank = false;      // nothing but blanks and tabs: no line at all
+  // The first keyword not in capitals, and where it stands in what the machine reads.
+  const Pc1360Keyword* lower_keyword = nullptr;
+  TextSpan lower_keyword_text;
+  bool quote_open = false;
+  ByteFacts as_codes, as_utf8;
+  const ByteFacts& Bytes(bool file_as_utf8) const {
+    return file_as_utf8 && multibyte ? as_utf8 : as_codes;
+  }
+};
+
+// How the lines of the file are read.
 struct Reading {
-  bool second = false;
   Charset charset = Charset::kNone;
-  bool as_utf8 = false;  // the file's characters read as UTF-8 (else its bytes as codes)
   bool character_notes = true;
-  bool token_facts = false;  // the facts of the machine's reading in the first one too
 };
 
 // What the checks need of a line as the machine reads it, compact (the facts beside it): its
@@ -134,8 +137,6 @@ bool PlainAscii(std::string_view line) {
 // The facts of the machine's reading of a line (sent: the text it reads of it): the first
 // keyword not in capitals, and whether its last string is left open.
 void ReadTokenFacts(std::string_view sent, const StoredLine& read, LineFacts& facts) {
-  facts.lower_keyword = nullptr;
-  facts.lower_keyword_text = {};
   for (size_t k = 0; k < read.keywords.size(); ++k) {
     const TextSpan& text = read.keywords[k].text;
     std::string_view written = sent.substr(text.offset, text.length);
@@ -145,49 +146,38 @@ void ReadTokenFacts(std::string_view sent, const StoredLine& read, LineFacts& fa
       break;
     }
   }
-  facts.quote_open = false;
   if (!read.strings.empty()) {
     const TextSpan& last = read.strings.back();
     facts.quote_open = last.length < 2 || sent[last.offset + last.length - 1] != '"';
   }
 }
 
-// The facts of a line's own bytes (line: without a byte order mark; sent: the text the
-// machine reads of it): for the first reading whether they are UTF-8, for the second the rest.
-void ReadByteFacts(std::string_view line, std::string_view sent, const Reading& reading,
-                   LineFacts& facts) {
-  facts.utf8_valid = true;
-  facts.multibyte = false;
-  facts.blank = false;
-  facts.characters = 0;
-  facts.control = facts.without_character = facts.with_code = facts.without_code = {};
-  const bool plain = PlainAscii(line);
-  if (!reading.second) {
-    if (plain) return;
-    for (size_t i = 0; i < line.size();) {
-      if (static_cast<uint8_t>(line[i]) < 0x80) {
-        ++i;
-        continue;
-      }
-      char32_t character = 0;
-      size_t length = DecodeUtf8(line, i, &character);
-      if (length == 0) {
-        facts.utf8_valid = false;
-        return;
-      }
-      facts.multibyte = true;
-      i += length;
+// Whether the line's bytes of 0x80 and above are UTF-8, and whether there are any.
+void ReadUtf8Facts(std::string_view line, LineFacts& facts) {
+  for (size_t i = 0; i < line.size();) {
+    if (static_cast<uint8_t>(line[i]) < 0x80) {
+      ++i;
+      continue;
     }
-    return;
+    char32_t character = 0;
+    size_t length = DecodeUtf8(line, i, &character);
+    if (length == 0) {
+      facts.utf8_valid = false;
+      return;
+    }
+    facts.multibyte = true;
+    i += length;
   }
-  size_t lead = 0;
-  while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t')) ++lead;
-  facts.blank = lead == line.size();
-  if (facts.blank) return;
-  // As typed: from its number on; with a charset each code one, in a UTF-8 file each
-  // character one, in any other file each byte.
+}
+
+// The facts of a line's bytes read one way (line: without a byte order mark, its first
+// lead bytes blanks; sent: the text the machine reads of it; as_utf8 only for valid UTF-8).
+void ReadByteFacts(std::string_view line, std::string_view sent, size_t lead, bool plain,
+                   bool as_utf8, const Reading& reading, ByteFacts& facts) {
+  // As typed: from its number on; with a charset each code one, read as UTF-8 each character
+  // one, else each byte.
   facts.characters = reading.charset != Charset::kNone ? sent.size() - lead
-                     : reading.as_utf8 && !plain       ? CharacterCount(line.substr(lead))
+                     : as_utf8 && !plain               ? CharacterCount(line.substr(lead))
                                                        : line.size() - lead;
   for (size_t i = 0; i < line.size() && !plain;) {
     auto code = static_cast<uint8_t>(line[i]);
@@ -200,7 +190,7 @@ void ReadByteFacts(std::string_view line, std::string_view sent, const Reading& 
       ++i;
       continue;
     }
-    if (!reading.as_utf8) {
+    if (!as_utf8) {
       // Read as PC-1360 codes: a code without a character is worth a note.
       if (facts.without_character.at == SIZE_MAX && !CharacterOfCode(code))
         facts.without_character = {i, 1};
@@ -223,13 +213,17 @@ void ReadByteFacts(std::string_view line, std::string_view sent, const Reading& 
 // reads of it).
 void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& read,
                const Reading& reading, LineFacts& facts) {
-  ReadByteFacts(line, sent, reading, facts);
-  if (reading.second || reading.token_facts) {
-    ReadTokenFacts(sent, read, facts);
-  } else {
-    facts.lower_keyword = nullptr;
-    facts.quote_open = false;
-  }
+  facts = LineFacts();
+  const bool plain = PlainAscii(line);
+  if (!plain) ReadUtf8Facts(line, facts);
+  size_t lead = 0;
+  while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t')) ++lead;
+  facts.blank = lead == line.size();
+  if (facts.blank) return;
+  ReadTokenFacts(sent, read, facts);
+  ReadByteFacts(line, sent, lead, plain, false, reading, facts.as_codes);
+  if (facts.utf8_valid && facts.multibyte)
+    ReadByteFacts(line, sent, lead, plain, true, reading, facts.as_utf8);
 }
 
 // One line read as the machine reads it, with its facts, on whichever thread: returns the text
@@ -260,9 +254,9 @@ std::string Shown(std::string_view bytes, bool high_bytes_as_they_are) {
 
 namespace {
 
-// Lines read as the machine reads them (the costly part of the checks) on another thread, or
-// once for both readings of a small program: their bytes copied from the reader's buffer,
-// and what the machine makes of each.
+// Lines whose reading as the machine reads them (the costly part of the checks) runs on
+// another thread: their bytes copied from the reader's buffer, and what the machine makes of
+// each.
 struct LineBatch {
   // A batch is handed over once it holds this many bytes or lines.
   static constexpr size_t kBytes = 64 * 1024;
@@ -329,9 +323,6 @@ struct LineBatch {
 
 // Programs smaller than this are read on one thread: starting others would cost more.
 constexpr int64_t kBytesForThreads = 1 << 20;
-// Programs no longer than this are held while they are checked, so that each line is read as
-// the machine reads it once (what is held is a few times the program's bytes).
-constexpr int64_t kBytesToHold = 256 * 1024;
 
 // How many other threads read the lines of a file of that size: two where the process may use
 // three processors or more, else none (threads: as asked, for the tests).
@@ -347,24 +338,42 @@ int WorkersFor(int64_t size, int threads) {
 
 }  // namespace
 
+// The jump targets of the line the machine holds for a number, kept until the end of the file
+// (only then is it known which targets it will not hold): as many as the held program has.
+struct HeldJumps {
+  uint32_t number = 0;
+  std::string digits;  // the number as the line writes it
+  struct Jump {
+    uint32_t target;
+    const Pc1360Keyword* after;
+  };
+  std::vector<Jump> jumps;
+};
+
 struct ProgramChecks::State {
   StoredProgram program;
   ProgramLines lines;
   Charset charset = Charset::kNone;
   bool character_notes = true;
-  // Of the first reading: whether the file holds UTF-8 characters of several bytes and no
-  // byte that is no part of one (then its characters are read as UTF-8, else as codes).
+  // Whether the file holds UTF-8 characters of several bytes and no byte that is no part of
+  // one (then its characters are read as UTF-8, else as codes): known at its end.
   bool valid_utf8 = true;
   bool any_multibyte = false;
-  // Of the second: one bit a line number seen, the file line that first gave it, and the jump
-  // targets said to be missing; the entries set, to clear for the next file.
+  // One bit a line number seen, the file line that first gave it, and the jump targets said
+  // to be missing; the entries set, to clear for the next file.
   std::vector<uint64_t> seen = std::vector<uint64_t>((kLineNumbers + 63) / 64);
   std::vector<uint64_t> missing_said = std::vector<uint64_t>((kLineNumbers + 63) / 64);
   LineNumberTable<int64_t> first_line_of;
   std::vector<uint32_t> numbers_set;
+  // The jumps of each held line: held_at[number] is its place in held, plus 1.
+  LineNumberTable<uint32_t> held_at;
+  std::vector<HeldJumps> held;
   int64_t previous_number = -1;
   bool lf_alone = false;
   std::array<NoteList, kKinds> notes;
+  // The notes of the kind kRest both ways of reading the file's characters: as codes, and as
+  // UTF-8; one of them becomes notes[kRest] at the end.
+  std::array<NoteList, 2> rest;
 
   void StartFile(Charset cable) {
     charset = cable;
@@ -378,9 +387,12 @@ struct ProgramChecks::State {
       first_line_of[number] = 0;
     }
     numbers_set.clear();
+    for (const HeldJumps& line : held) held_at[line.number] = 0;
+    held.clear();
     previous_number = -1;
     lf_alone = false;
     notes = {};
+    rest = {};
   }
 
   static bool Bit(const std::vector<uint64_t>& bits, uint32_t n) {
@@ -393,53 +405,117 @@ struct ProgramChecks::State {
 
   // The text is made only for a note that is kept.
   template <typename MakeText>
-  void Add(Kind kind, int64_t file_line, MakeText&& make_text) {
-    NoteList& list = notes[kind];
+  static void AddTo(NoteList& list, int64_t file_line, MakeText&& make_text) {
     ++list.count;
     if (list.kept.size() < kNotesShown) list.kept.push_back({file_line, make_text()});
   }
-
-  // The first reading: what the machine will hold, and how the file's characters read.
-  void Learn(int64_t file_line, bool cut, const LineRead& read, const LineFacts& facts) {
-    program.Keep(read.summary, file_line, cut);
-    valid_utf8 = valid_utf8 && facts.utf8_valid;
-    any_multibyte = any_multibyte || facts.multibyte;
+  template <typename MakeText>
+  void Add(Kind kind, int64_t file_line, MakeText&& make_text) {
+    if (kind != kRest) {
+      AddTo(notes[kind], file_line, make_text);
+      return;
+    }
+    for (NoteList& list : rest) AddTo(list, file_line, make_text);
+  }
+  // A note of the kind kRest on what the facts of the bytes say: each way of reading the
+  // file's characters from its own facts (the same where the line's two ways are).
+  template <typename MakeNotes>
+  void AddOnBytes(const LineFacts& facts, MakeNotes&& make_notes) {
+    if (!facts.multibyte) {
+      for (NoteList& list : rest) make_notes(facts.as_codes, list);
+      return;
+    }
+    make_notes(facts.as_codes, rest[0]);
+    make_notes(facts.as_utf8, rest[1]);
   }
 
-  Reading ReadingOf(bool second) const {
-    return {second, charset, valid_utf8 && any_multibyte, character_notes};
-  }
-
-  // The second: the notes on a line, read already (sent: the text the machine reads of it).
-  void Check(std::string_view line, LineEnd end, int64_t file_line, bool cut, std::string_view sent,
+  // A line read: what the machine will hold, and the notes on it.
+  void Apply(std::string_view line, LineEnd end, int64_t file_line, bool cut, std::string_view sent,
              const LineRead& read, std::span<const JumpTarget> targets, const LineFacts& facts);
-  // One reading of the file's lines: each read as the machine tokenizes it, with its facts,
-  // then given to apply(line, end, file_line, cut, sent, read, targets, facts) in file order.
-  // for_each_bytes(on_bytes) gives the file's bytes. With workers, the tokenizing runs on that many
-  // other threads.
-  template <typename ForEachBytes, typename Apply>
-  void Pass(ForEachBytes&& for_each_bytes, Apply&& apply, const Reading& reading, int workers);
-  // Both readings of the file's lines: with workers, or for a program too long to hold, one
-  // pass over the bytes each; else one pass that keeps what the machine reads of each line,
-  // and the second reading from what was kept.
+  // The jumps of the lines the machine holds to lines it does not, at the first jump to each,
+  // in file order; and which notes on the bytes stand, now that the file is read.
+  void Finish();
+  void Check(std::string_view line, LineEnd end, int64_t file_line, bool cut, std::string_view sent,
+             const LineRead& read, const LineFacts& facts);
+  void KeepJumps(const LineRead& read, std::string_view digits, int64_t file_line,
+                 std::span<const JumpTarget> targets);
+  // The file's lines, each read as the machine tokenizes it, with its facts, then given to
+  // apply(line, end, file_line, cut, sent, read, targets, facts) in file order.
+  // for_each_bytes(on_bytes) gives the file's bytes. With workers, the tokenizing runs on that
+  // many other threads.
+  template <typename ForEachBytes, typename OnRead>
+  void ReadLines(ForEachBytes&& for_each_bytes, OnRead&& apply, const Reading& reading,
+                 int workers);
+  // The checks of a whole file, in one reading of its lines.
   template <typename ForEachBytes>
-  void CheckProgram(ForEachBytes&& for_each_bytes, int64_t size, int workers);
-  template <typename ForEachBytes>
-  void CheckHeld(ForEachBytes&& for_each_bytes);
+  void CheckProgram(ForEachBytes&& for_each_bytes, int workers);
   void CheckNumber(uint32_t number, std::string_view digits, int64_t file_line);
   void CheckBytes(std::string_view line, const LineFacts& facts, const LinePrefix& prefix,
                   int64_t file_line);
 
-  std::unique_ptr<LineBatch> held_;  // a program's lines for CheckHeld, its room kept
   StoredLine read_;    // of the line read on this thread, its lists' room kept for the next
   LineFacts facts_;    // and its facts
   std::string codes_;  // that line's codes, with a charset
   int threads = 0;     // 0: as the processors the process may use decide
 };
 
-void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t file_line, bool cut,
+void ProgramChecks::State::Apply(std::string_view line, LineEnd end, int64_t file_line, bool cut,
                                  std::string_view sent, const LineRead& read,
                                  std::span<const JumpTarget> targets, const LineFacts& facts) {
+  program.Keep(read.summary, file_line, cut);
+  valid_utf8 = valid_utf8 && facts.utf8_valid;
+  any_multibyte = any_multibyte || facts.multibyte;
+  Check(line, end, file_line, cut, sent, read, facts);
+  if (read.summary.number)
+    KeepJumps(read, sent.substr(read.number_text.offset, read.number_text.length), file_line,
+              targets);
+}
+
+void ProgramChecks::State::KeepJumps(const LineRead& read, std::string_view digits,
+                                     int64_t file_line, std::span<const JumpTarget> targets) {
+  const uint32_t number = *read.summary.number;
+  if (number > static_cast<uint32_t>(kHighestLineNumber)) return;
+  const int64_t held_line = program.FileLineOf(number);
+  if (held_line != file_line && held_line != 0) return;  // the line held before stays
+  uint32_t& at = held_at[number];
+  if (held_line == 0 || targets.empty()) {
+    // Deleted, or held without a jump: nothing to keep for it.
+    if (at != 0) held[at - 1].jumps.clear();
+    return;
+  }
+  if (at == 0) {
+    held.push_back({number, {}, {}});
+    at = static_cast<uint32_t>(held.size());
+  }
+  HeldJumps& line = held[at - 1];
+  line.digits.assign(digits);
+  line.jumps.clear();
+  for (const JumpTarget& target : targets) line.jumps.push_back({target.number, target.after});
+}
+
+void ProgramChecks::State::Finish() {
+  // The held lines with jumps, in file order.
+  std::vector<std::pair<int64_t, const HeldJumps*>> in_order;
+  for (const HeldJumps& line : held)
+    if (!line.jumps.empty()) in_order.push_back({program.FileLineOf(line.number), &line});
+  std::sort(in_order.begin(), in_order.end());
+  for (const auto& [file_line, line] : in_order) {
+    for (const HeldJumps::Jump& jump : line->jumps) {
+      if (program.FileLineOf(jump.target) != 0 || Bit(missing_said, jump.target)) continue;
+      SetBit(missing_said, jump.target);
+      Add(kJump, file_line, [&] {
+        std::string number = std::to_string(jump.target);
+        return LinePrefix{line->digits, true}.Text() + std::string(jump.after->text) + " " +
+               number + ": there is no line " + number;
+      });
+    }
+  }
+  notes[kRest] = std::move(rest[valid_utf8 && any_multibyte ? 1 : 0]);
+}
+
+void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t file_line, bool cut,
+                                 std::string_view sent, const LineRead& read,
+                                 const LineFacts& facts) {
   const LineSummary& summary = read.summary;
   if (std::string_view text = WithoutByteOrderMark(line, file_line); text.size() != line.size()) {
     Add(kRest, file_line,
@@ -468,10 +544,13 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
                " bytes: the PC-1360 cannot store more than " + std::to_string(kStorableLine) +
                (line.size() > kStorableLine ? " (kolvar counts the first 255)" : "");
       });
-    } else if (facts.characters > kEditableLine) {
-      Add(kRest, file_line, [&] {
-        return prefix.Text() + std::to_string(facts.characters) +
-               " characters: the PC-1360 cannot edit a line of more than 80";
+    } else {
+      AddOnBytes(facts, [&](const ByteFacts& bytes, NoteList& list) {
+        if (bytes.characters <= kEditableLine) return;
+        AddTo(list, file_line, [&] {
+          return prefix.Text() + std::to_string(bytes.characters) +
+                 " characters: the PC-1360 cannot edit a line of more than 80";
+        });
       });
     }
   } else {
@@ -490,19 +569,6 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
   if (facts.quote_open)
     Add(kRest, file_line, [&] { return prefix.Text() + "a double quote is not closed"; });
   CheckBytes(line, facts, prefix, file_line);
-  // Jumps of a line the machine will hold (not of one a later line of its number replaces)
-  // to a line it will not: at the first jump to each.
-  if (summary.stored && program.FileLineOf(*summary.number) == file_line) {
-    for (const JumpTarget& target : targets) {
-      if (program.FileLineOf(target.number) != 0 || Bit(missing_said, target.number)) continue;
-      SetBit(missing_said, target.number);
-      Add(kJump, file_line, [&] {
-        std::string number = std::to_string(target.number);
-        return prefix.Text() + std::string(target.after->text) + " " + number +
-               ": there is no line " + number;
-      });
-    }
-  }
 }
 
 void ProgramChecks::State::CheckNumber(uint32_t number, std::string_view digits,
@@ -534,24 +600,29 @@ void ProgramChecks::State::CheckNumber(uint32_t number, std::string_view digits,
 // The notes on the line's bytes, each at the first byte of its kind, in the order they stand.
 void ProgramChecks::State::CheckBytes(std::string_view line, const LineFacts& facts,
                                       const LinePrefix& prefix, int64_t file_line) {
-  using Byte = LineFacts::Byte;
-  const Byte* bytes[] = {&facts.control, &facts.without_character, &facts.with_code,
-                         &facts.without_code};
-  std::sort(std::begin(bytes), std::end(bytes),
-            [](const Byte* a, const Byte* b) { return a->at < b->at; });
-  for (const Byte* byte : bytes) {
-    if (byte->at == SIZE_MAX) break;
-    std::string_view shown = line.substr(byte->at, byte->length);
-    Add(kRest, file_line, [&] {
-      if (byte == &facts.control) return prefix.Text() + "control byte " + Shown(shown);
-      if (byte == &facts.without_character)
-        return prefix.Text() + "byte " + Shown(shown) + " is a PC-1360 code without a character";
-      if (byte == &facts.with_code)
-        return prefix.Text() + Shown(shown) + " is &" + HexDigits(byte->code) +
-               " on the PC-1360; charset=utf8 in varnel.ini sends it so";
-      return prefix.Text() + Shown(shown) + " has no PC-1360 code";
-    });
-  }
+  AddOnBytes(facts, [&](const ByteFacts& bytes_facts, NoteList& list) {
+    using Byte = ByteFacts::Byte;
+    const Byte* bytes[] = {&bytes_facts.control, &bytes_facts.without_character,
+                           &bytes_facts.with_code, &bytes_facts.without_code};
+    if (std::all_of(std::begin(bytes), std::end(bytes),
+                    [](const Byte* byte) { return byte->at == SIZE_MAX; }))
+      return;
+    std::sort(std::begin(bytes), std::end(bytes),
+              [](const Byte* a, const Byte* b) { return a->at < b->at; });
+    for (const Byte* byte : bytes) {
+      if (byte->at == SIZE_MAX) break;
+      std::string_view shown = line.substr(byte->at, byte->length);
+      AddTo(list, file_line, [&] {
+        if (byte == &bytes_facts.control) return prefix.Text() + "control byte " + Shown(shown);
+        if (byte == &bytes_facts.without_character)
+          return prefix.Text() + "byte " + Shown(shown) + " is a PC-1360 code without a character";
+        if (byte == &bytes_facts.with_code)
+          return prefix.Text() + Shown(shown) + " is &" + HexDigits(byte->code) +
+                 " on the PC-1360; charset=utf8 in varnel.ini sends it so";
+        return prefix.Text() + Shown(shown) + " has no PC-1360 code";
+      });
+    }
+  });
 }
 
 ProgramChecks::ProgramChecks() : state_(std::make_unique<State>()) {}
@@ -565,9 +636,9 @@ void ProgramChecks::SetThreads(int threads) {
   state_->threads = threads;
 }
 
-template <typename ForEachBytes, typename Apply>
-void ProgramChecks::State::Pass(ForEachBytes&& for_each_bytes, Apply&& apply,
-                                const Reading& reading, int workers) {
+template <typename ForEachBytes, typename OnRead>
+void ProgramChecks::State::ReadLines(ForEachBytes&& for_each_bytes, OnRead&& apply,
+                                     const Reading& reading, int workers) {
   lines.Start();
   if (workers == 0) {
     auto on_line = [&](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
@@ -632,80 +703,34 @@ void ProgramChecks::State::Pass(ForEachBytes&& for_each_bytes, Apply&& apply,
 }
 
 template <typename ForEachBytes>
-void ProgramChecks::State::CheckProgram(ForEachBytes&& for_each_bytes, int64_t size, int workers) {
-  if (workers == 0 && size <= kBytesToHold) {
-    CheckHeld(for_each_bytes);
-    return;
-  }
-  Pass(
-      for_each_bytes,
-      [this](std::string_view, LineEnd, int64_t file_line, bool cut, std::string_view,
-             const LineRead& read, std::span<const JumpTarget>,
-             const LineFacts& facts) { Learn(file_line, cut, read, facts); },
-      ReadingOf(false), workers);
-  Pass(
-      for_each_bytes,
-      [this](std::string_view line, LineEnd end, int64_t file_line, bool cut, std::string_view sent,
-             const LineRead& read, std::span<const JumpTarget> targets, const LineFacts& facts) {
-        Check(line, end, file_line, cut, sent, read, targets, facts);
-      },
-      ReadingOf(true), workers);
-}
-
-template <typename ForEachBytes>
-void ProgramChecks::State::CheckHeld(ForEachBytes&& for_each_bytes) {
-  if (!held_) held_ = std::make_unique<LineBatch>();
-  LineBatch& batch = *held_;
-  batch.Clear();
-  lines.Start();
-  auto on_line = [&](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
-    batch.Add(line, end, file_line, cut);
+void ProgramChecks::State::CheckProgram(ForEachBytes&& for_each_bytes, int workers) {
+  const Reading reading{charset, character_notes};
+  auto apply = [this](std::string_view line, LineEnd end, int64_t file_line, bool cut,
+                      std::string_view sent, const LineRead& read,
+                      std::span<const JumpTarget> targets, const LineFacts& facts) {
+    Apply(line, end, file_line, cut, sent, read, targets, facts);
   };
-  for_each_bytes([&](std::string_view bytes) { lines.Feed(bytes, on_line); });
-  lines.Finish(on_line);
-  // The first reading, with the facts of the machine's reading that the second needs.
-  Reading first = ReadingOf(false);
-  first.token_facts = true;
-  batch.Read(first);
-  for (size_t i = 0; i < batch.lines.size(); ++i)
-    Learn(batch.lines[i].file_line, batch.lines[i].cut, batch.reads[i], batch.facts[i]);
-  // The second: only the facts of the bytes depend on what the first found out.
-  const Reading second = ReadingOf(true);
-  for (size_t i = 0; i < batch.lines.size(); ++i) {
-    const LineBatch::Line& line = batch.lines[i];
-    const LineRead& read = batch.reads[i];
-    const std::string_view text = batch.Text(line), sent = batch.Sent(line, second.charset);
-    ReadByteFacts(WithoutByteOrderMark(text, line.file_line), sent, second, batch.facts[i]);
-    Check(text, line.end, line.file_line, line.cut, sent, read,
-          std::span<const JumpTarget>(batch.targets)
-              .subspan(read.targets_begin, read.targets_end - read.targets_begin),
-          batch.facts[i]);
-  }
-  batch.Clear();
+  ReadLines(for_each_bytes, apply, reading, workers);
+  Finish();
 }
 
 void ProgramChecks::CheckFile(TextReader& file, Charset charset) {
   State& s = *state_;
   s.StartFile(charset);
   const int workers = WorkersFor(file.SizeAtOpen(), s.threads);
-  // What is not a plain file has no length to go by: it is never held.
-  const int64_t size = file.SizeAtOpen() > 0 || file.WholeFileRead()
-                           ? file.SizeAtOpen()
-                           : std::numeric_limits<int64_t>::max();
   s.CheckProgram(
       [&file](auto&& on_bytes) {
         file.Rewind();
         file.ForEachBlock(on_bytes);
       },
-      size, workers);
+      workers);
 }
 
 void ProgramChecks::CheckText(std::string_view text, Charset charset) {
   State& s = *state_;
   s.StartFile(charset);
   const int workers = WorkersFor(static_cast<int64_t>(text.size()), s.threads);
-  s.CheckProgram([text](auto&& on_bytes) { on_bytes(text); }, static_cast<int64_t>(text.size()),
-                 workers);
+  s.CheckProgram([text](auto&& on_bytes) { on_bytes(text); }, workers);
 }
 
 int64_t ProgramChecks::StoredBytes() const {

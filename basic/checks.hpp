@@ -3,8 +3,9 @@
 // without a number or with one it does not take, numbers given again or out of order, lines
 // too long to edit or to store, keywords in another case, open quotes, characters it has no
 // code for, jumps to lines it will not hold. Each line is read as the machine tokenizes it
-// (ReadStoredLine), from the file's whole lines (CR LF, CR or LF). Memory stays the same
-// whatever the file's length: tables over the line numbers and the notes that are shown.
+// (ReadStoredLine), once, from the file's whole lines (CR LF, CR or LF). Memory does not grow
+// with the file's length: tables over the line numbers, the jumps of the lines the machine
+// holds (no more than a program it can hold has) and the notes that are shown.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,10 +35,10 @@ class ProgramChecks {
   void SetThreads(int threads);
 
   // Blocks while it reads the file. Checks the program in file from its start, the
-  // characters as the cable sends them with charset: the file is read twice from there, once
-  // for the lines the machine will hold, once for the notes on each line. Forgets the file
-  // checked before (the tables are kept, so a run of many files sets them up once). A read
-  // that fails throws as the reader does.
+  // characters as the cable sends them with charset, in one reading of its lines: what the
+  // machine will hold, the notes on each line, and at the end the jumps of the lines it holds
+  // to lines it does not. Forgets the file checked before (the tables are kept, so a run of
+  // many files sets them up once). A read that fails throws as the reader does.
   void CheckFile(TextReader& file, Charset charset);
   // Never blocks. The same for a program's bytes (up to the first Ctrl-Z, which the caller
   // leaves out).

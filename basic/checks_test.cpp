@@ -122,6 +122,20 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "P.BAS:4: line 10 again (first at 3): typed, the second replaces the first\n"
        "P.BAS:1: line 70000: the PC-1360 takes line numbers 1 to 65279\n"
        "P.BAS:2: line 123456789012...: the PC-1360 takes line numbers 1 to 65279\n"},
+      {"jumps forward, and those of held lines only, in file order",
+       "10 GOTO 30\r30 GOTO 900\r20 GOTO 800\r30 GOTO 700\r40 GOTO 99\r50 GOTO 99\r40 END\r",
+       "P.BAS:4: line 30 again (first at 2): typed, the second replaces the first\n"
+       "P.BAS:7: line 40 again (first at 5): typed, the second replaces the first\n"
+       "P.BAS:3: line 20 after line 30: the PC-1360 keeps lines in the order of their numbers\n"
+       "P.BAS:3: line 20: GOTO 800: there is no line 800\n"
+       "P.BAS:4: line 30: GOTO 700: there is no line 700\n"
+       "P.BAS:6: line 50: GOTO 99: there is no line 99\n"},
+      {"a line too long to store leaves the jumps of the one before",
+       "10 GOTO 500\r10 GOTO 600:REM " + std::string(300, 'x') + "\r",
+       "P.BAS:2: line 10 again (first at 1): typed, the second replaces the first\n"
+       "P.BAS:1: line 10: GOTO 500: there is no line 500\n"
+       "P.BAS:2: line 10: 308 bytes: the PC-1360 cannot store more than 255 (kolvar counts the "
+       "first 255)\n"},
       {"a jump to a line that a number alone deletes", "10 GOTO 20\r20 A\r20\r",
        "P.BAS:3: line 20 again (first at 2): typed, the second replaces the first\n"
        "P.BAS:1: line 10: GOTO 20: there is no line 20\n"},
