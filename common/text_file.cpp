@@ -54,13 +54,6 @@ bool TextReader::Refill(Where where) {
   CheckStop();
   bool first_block = end_ == 0 && next_ == 0;
   next_ = 0;
-  if (!ring_.empty()) {
-    ring_next_ %= ring_.size();
-    std::swap(buffer_, ring_[ring_next_++]);
-    // A run in it may still be in use.
-    if (before_reuse_)
-      before_reuse_(reinterpret_cast<const char*>(buffer_.get()), block_size_ + kReadAhead);
-  }
   if (text_) {
     const size_t at = static_cast<size_t>(read_);
     end_ = std::min(text_->size() - at, block_size_);

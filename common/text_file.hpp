@@ -4,12 +4,10 @@
 // CR LF line ends.
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 #include "base/source_site.hpp"
 
 #include "base/bytes.hpp"
@@ -114,22 +112,6 @@ class TextReader {
     }
   }
 
-  // Never blocks but to allocate. From the next block on, the blocks are read into count
-  // buffers taken in turn: the bytes of a run (and the kReadAhead after them) stay as they are
-  // while the next count - 1 blocks are read, for a second thread that works on them
-  // meanwhile. Before a buffer is read into again, before_reuse is told where it starts and
-  // how long it is (it may block, until no run in it is needed any more).
-  void RingOfBuffers(size_t count, std::function<void(const char*, size_t)> before_reuse) {
-    while (ring_.size() + 1 < count)
-      ring_.push_back(std::make_unique<uint8_t[]>(block_size_ + kReadAhead));
-    before_reuse_ = std::move(before_reuse);
-  }
-  // Never blocks. Back to one buffer from the next block on, and before_reuse forgotten.
-  void UseOneBuffer() {
-    ring_.clear();
-    before_reuse_ = nullptr;
-  }
-
   // Calls on_bytes(bytes) with the file's bytes from where the reading stands, in order, up to
   // its first Ctrl-Z (or its end), as the buffer holds them: lines and line ends as they are.
   // Blocks while it reads the file; a read that fails throws as ReadLine does.
@@ -178,10 +160,6 @@ class TextReader {
   HostFile file_;
   std::optional<std::string_view> text_;  // read instead of a file, with OpenText
   std::unique_ptr<uint8_t[]> buffer_;
-  // With RingOfBuffers, the other buffers, the one read longest ago next.
-  std::vector<std::unique_ptr<uint8_t[]>> ring_;
-  size_t ring_next_ = 0;
-  std::function<void(const char*, size_t)> before_reuse_;
   size_t next_ = 0;
   size_t end_ = 0;
   size_t block_size_;

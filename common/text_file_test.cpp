@@ -139,51 +139,6 @@ TEST(TextReader, AFileCutWhileItIsReadIsAReadPastItsEnd) {
 
 // The integer of a text file (the speed of varnel.ini): the run of characters above 32,
 // judged whole as a signed 16-bit decimal number.
-TEST(TextReader, ARingOfBuffersKeepsARunUntilItsBufferIsToldToBeReused) {
-  TempDir dir;
-  std::string bytes;
-  for (int i = 0; i < 40; ++i) {
-    bytes += std::to_string(10 * i) + " PRINT " + std::to_string(i) + "\r\n";
-    if (i % 10 == 5) bytes += "1 REM " + std::string(50, 'x') + "\r\n";  // over 3 blocks
-  }
-  WriteFile("t.txt", bytes);
-  // Blocks of 16 in three buffers: each run given must hold its bytes until its buffer is
-  // about to be read into again, and the reader must say so first.
-  TextReader reader(16);
-  reader.Open("t.txt");
-  struct Given {
-    std::string_view run;
-    std::string bytes;
-  };
-  std::vector<Given> held;
-  int runs = 0, reuses = 0;
-  reader.RingOfBuffers(3, [&](const char* buffer, size_t size) {
-    ++reuses;
-    std::erase_if(held, [&](const Given& given) {
-      if (given.run.data() < buffer || given.run.data() >= buffer + size) return false;
-      EXPECT_EQ(std::string(given.run), given.bytes);
-      return true;
-    });
-  });
-  std::string scratch, joined;
-  reader.ForEachRun(
-      scratch,
-      [&](std::string_view run, bool) {
-        for (const Given& given : held) EXPECT_EQ(std::string(given.run), given.bytes);
-        // The whole lines, as the size scan takes them.
-        size_t end = run.rfind("\r\n");
-        size_t taken = end == std::string_view::npos ? 0 : end + 2;
-        joined += run.substr(0, taken);
-        held.push_back({run, std::string(run)});
-        ++runs;
-        return taken;
-      },
-      [&](std::string_view line, size_t) { joined += std::string(line) + "\r\n"; });
-  EXPECT_GT(runs, 20);
-  EXPECT_GT(reuses, runs);
-  EXPECT_EQ(joined, bytes);  // every byte taken once, as with one buffer
-}
-
 TEST(IntegerRun, JudgesTheWholeRunAsASigned16BitNumber) {
   auto value_of = [](std::string_view run) {
     IntegerRun judged;
