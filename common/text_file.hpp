@@ -69,12 +69,6 @@ class TextReader {
            : file_.IsRegular() ? file_.StatusAtOpen().size
                                : 0;
   }
-  // Never blocks, changes nothing. After a reading up to the end: the file's bytes up to its
-  // first Ctrl-Z, when its first block held all of them; none when it needed more blocks.
-  std::optional<std::string_view> WholeFileRead() const {
-    if (!whole_file_buffered_) return std::nullopt;
-    return std::string_view(reinterpret_cast<const char*>(buffer_.get()), first_ctrl_z_);
-  }
 
   // True at the physical end and in front of a Ctrl-Z.
   bool AtEnd(Where where = Where::current()) {

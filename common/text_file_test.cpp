@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,36 +62,6 @@ TEST(TextReader, LineRules) {
                              "X\r")
                 .size(),
             20001u);
-}
-
-// After a reading to the end: the bytes of a file that its first block held, up to its first
-// Ctrl-Z, still there after a rewind; none for a file of more blocks.
-TEST(TextReader, WholeFileReadIsWhatTheFirstBlockHeld) {
-  TempDir dir;
-  struct Case {
-    std::string bytes;
-    size_t block;
-    std::optional<std::string> whole;
-  };
-  const Case cases[] = {
-      {"10 A\r\n20 B\r\n", 64, "10 A\r\n20 B\r\n"},
-      {"10 A\r\x1A"
-       "20 B\r\n",
-       64, "10 A\r"},
-      {"", 64, ""},
-      {"10 A\r\n20 B\r\n", 8, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    WriteFile("t.txt", c.bytes);
-    TextReader reader(c.block);
-    reader.Open("t.txt");
-    std::string line;
-    reader.ForEachLine(line, [](std::string_view, size_t) {});
-    EXPECT_EQ(reader.WholeFileRead(), c.whole) << c.bytes;
-    reader.Rewind();
-    EXPECT_EQ(reader.WholeFileRead(), c.whole) << c.bytes;
-    reader.Close();
-  }
 }
 
 // A file is read as long as it was when it was opened: cut meanwhile, the reading stops with

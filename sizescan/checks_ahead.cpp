@@ -1,11 +1,14 @@
 #include "sizescan/checks_ahead.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
+#include <string_view>
 
+#include "base/bytes.hpp"
 #include "base/ordered_jobs.hpp"
 #include "base/source_site.hpp"
 #include "basic/checks.hpp"
+#include "common/text_file.hpp"
 #include "host/host_file.hpp"
 #include "host/processors.hpp"
 
@@ -16,40 +19,41 @@ namespace {
 // never waits for the run, few enough that their bytes stay a few hundred kilobytes.
 constexpr size_t kAheadPerWorker = 4;
 
-constexpr char kCtrlZ = 0x1A;
-
 }  // namespace
 
 struct ChecksAhead::Worker {
   basic::ProgramChecks checks;  // its tables, set up once for all its files
-  OrderedJobs jobs;             // last: its thread ends before the checks go
+  TextReader reader;            // and its read buffer
+  OrderedJobs jobs;             // last: its thread ends before the others go
 };
 
 struct ChecksAhead::Entry {
   std::string name;
   Worker* worker = nullptr;
   uint64_t ticket = 0;
+  // Taken by its worker when it starts on the file, or by the run when it comes to the file
+  // first (then the run does the file itself and the worker passes it over).
+  std::atomic<bool> taken{false};
   // Written on the worker, read once its job is done.
   std::optional<Found> found;
-  std::string bytes;  // that the checks were made of
+  FileStatus status;  // of the file when it was opened to be read
 };
 
 namespace {
 
-// The file's bytes up to its first Ctrl-Z, when it is a plain file no longer than longest
-// that reads whole; none otherwise. Never waits for a device or a pipe.
-std::optional<std::string> SmallFileBytes(const std::string& name, int64_t longest) {
+// The file's bytes, when it is a plain file no longer than longest that reads whole; none
+// otherwise. Never waits for a device or a pipe. *status gets its status at the open.
+std::optional<std::string> SmallFileBytes(const std::string& name, int64_t longest,
+                                          FileStatus* status) {
   HostFile file;
   if (file.TryOpen(name, FileAccess::kReadOnly) != 0 || !file.IsRegular()) return std::nullopt;
-  const int64_t size = file.StatusAtOpen().size;
-  if (size > longest) return std::nullopt;
-  std::string bytes(static_cast<size_t>(size), '\0');
+  *status = file.StatusAtOpen();
+  if (status->size > longest) return std::nullopt;
+  std::string bytes(static_cast<size_t>(status->size), '\0');
   const size_t got =
       file.Read(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), SourceSite::current());
   if (got != bytes.size()) return std::nullopt;  // cut while it was read
   file.Close(SourceSite::current());
-  if (const void* ctrl_z = std::memchr(bytes.data(), kCtrlZ, bytes.size()))
-    bytes.resize(static_cast<size_t>(static_cast<const char*>(ctrl_z) - bytes.data()));
   return bytes;
 }
 
@@ -59,8 +63,7 @@ ChecksAhead::ChecksAhead(const std::vector<std::string>& names, basic::Charset c
     : charset_(charset) {
   if (workers <= 0) return;
   for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>());
-  entries_.resize(names.size());
-  for (size_t i = 0; i < names.size(); ++i) entries_[i].name = names[i];
+  for (const std::string& name : names) entries_.emplace_back().name = name;
   QueueUpTo(workers_.size() * kAheadPerWorker);
 }
 
@@ -83,31 +86,49 @@ void ChecksAhead::QueueUpTo(size_t count) {
     const basic::Charset charset = charset_;
     Worker* worker = entry.worker;
     entry.ticket = worker->jobs.Add([&entry, worker, charset] {
+      if (entry.taken.exchange(true, std::memory_order_acq_rel)) return;
       try {
-        std::optional<std::string> bytes = SmallFileBytes(entry.name, kLongestFile);
+        std::optional<std::string> bytes = SmallFileBytes(entry.name, kLongestFile, &entry.status);
         if (!bytes) return;
-        worker->checks.CheckText(*bytes, charset);
-        entry.found = Found{worker->checks.Notes(entry.name), worker->checks.StoredBytes()};
-        entry.bytes = std::move(*bytes);
+        // As the run reads a file: the scan from its start, the checks up to its first Ctrl-Z.
+        Found found;
+        worker->reader.OpenText(*bytes);
+        found.scan = basic::ScanProgram(worker->reader);
+        worker->reader.Close();
+        std::string_view text = *bytes;
+        if (size_t ctrl_z = text.find(static_cast<char>(kCtrlZ)); ctrl_z != std::string_view::npos)
+          text = text.substr(0, ctrl_z);
+        worker->checks.CheckText(text, charset);
+        found.notes = worker->checks.Notes(entry.name);
+        found.stored_bytes = worker->checks.StoredBytes();
+        entry.found = std::move(found);
       } catch (...) {
-        // Whatever went wrong here, the run checks the file itself.
+        // Whatever went wrong here, the run does the file itself.
         entry.found.reset();
       }
     });
   }
 }
 
+void ChecksAhead::WaitForTheWorkers() {
+  for (const std::unique_ptr<Worker>& worker : workers_) worker->jobs.WaitForAll();
+}
+
 std::optional<ChecksAhead::Found> ChecksAhead::Take(const std::string& name,
-                                                    std::optional<std::string_view> bytes) {
+                                                    const FileStatus& opened) {
   while (next_ < entries_.size()) {
     Entry& entry = entries_[next_++];
     QueueUpTo(next_ + workers_.size() * kAheadPerWorker);
-    entry.worker->jobs.WaitFor(entry.ticket);
     const bool this_file = entry.name == name;
+    // Not started yet: the workers are behind, and the run does better to do it itself.
+    if (!entry.taken.exchange(true, std::memory_order_acq_rel)) {
+      if (this_file) return std::nullopt;
+      continue;
+    }
+    entry.worker->jobs.WaitFor(entry.ticket);
     std::optional<Found> found;
-    if (this_file && entry.found && bytes && *bytes == entry.bytes) found = std::move(entry.found);
-    entry.found.reset();  // its bytes and notes are no longer needed
-    std::string().swap(entry.bytes);
+    if (this_file && entry.found && entry.status.Unchanged(opened)) found = std::move(entry.found);
+    entry.found.reset();  // its notes are no longer needed
     if (this_file) return found;
   }
   return std::nullopt;

@@ -1,36 +1,40 @@
 #pragma once
-// The checks of the next programs of a run, made on other threads while kolvar shows the ones
-// before them: in a run of many small programs the checks, most of kolvar's work, then no
-// longer wait for each other. This changes only how fast a run is. Checks made ahead are
-// used only when the bytes kolvar reads of the file are the bytes they were made of; a file
-// they could not be made of is checked as before, on kolvar's own thread.
+// The size scan and the checks of the next programs of a run, made on other threads while
+// kolvar shows the ones before them: in a run of many small programs that work, most of
+// kolvar's, then no longer waits for each other. This changes only how fast a run is. What was
+// made ahead is used only for the file kolvar then opens, unchanged since (the same file, its
+// size, times and rights as they were); a file that could not be done ahead is read and
+// checked as before, on kolvar's own thread.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "basic/charset.hpp"
+#include "basic/measure.hpp"
+#include "host/host_file.hpp"
 
 namespace pc::kolvar {
 
 class ChecksAhead {
  public:
-  // What the checks found of one program.
+  // What the size scan and the checks found of one program.
   struct Found {
+    basic::ProgramScan scan;
     std::vector<std::string> notes;  // as ProgramChecks::Notes gives them
     int64_t stored_bytes = 0;
   };
 
-  // Files no longer than this are checked ahead: what a text reader's first block holds.
+  // Files no longer than this are done ahead: programs as long as a RAM card holds, and more.
   static constexpr int64_t kLongestFile = 64 * 1024;
 
-  // Never blocks but to start the threads. Checks the files of names, in their order and a
-  // few at a time ahead of Take, on workers threads (none: nothing is checked ahead). A file
-  // is only read, never changed.
+  // Never blocks but to start the threads. Does the files of names, in their order and a few
+  // at a time ahead of Take, on workers threads (none: nothing is done ahead). A file is only
+  // read, never changed.
   ChecksAhead(const std::vector<std::string>& names, basic::Charset charset, int workers);
-  // Blocks until the checks that run now have ended; what they found is dropped.
+  // Blocks until the work that runs now has ended; what it found is dropped.
   ~ChecksAhead();
   ChecksAhead(const ChecksAhead&) = delete;
   ChecksAhead& operator=(const ChecksAhead&) = delete;
@@ -39,12 +43,16 @@ class ChecksAhead {
   // files: two or three where the process may use three processors or more, else none.
   static int WorkersFor(size_t files);
 
-  // Blocks until the checks of the next file of that name in the list are made (names
-  // before it, which the run did not find, are passed over). Returns them when they were made
-  // of exactly bytes (the file's bytes up to its first Ctrl-Z, as the run read them); none
-  // when they were not or could not be (no bytes given, another program changed the file
-  // meanwhile, a file longer than kLongestFile or no plain file, a read that failed).
-  std::optional<Found> Take(const std::string& name, std::optional<std::string_view> bytes);
+  // Blocks until the next file of that name in the list is done, when a worker is at it
+  // (names before it, which the run did not find, are passed over). Returns what was found
+  // when the file was read ahead as it is now (opened: its status when the run opened it);
+  // none when no worker has started on it yet (the workers are behind: the run does it
+  // itself), when it changed since, when it is longer than kLongestFile or no plain file, or
+  // when a read failed.
+  std::optional<Found> Take(const std::string& name, const FileStatus& opened);
+  // Blocks until the workers are done with every file given to them so far, so that Take
+  // finds them done: for a caller that would rather wait than do a file itself (the tests).
+  void WaitForTheWorkers();
 
  private:
   struct Worker;
@@ -53,9 +61,9 @@ class ChecksAhead {
 
   basic::Charset charset_;
   std::vector<std::unique_ptr<Worker>> workers_;
-  std::vector<Entry> entries_;  // one a name, in the list's order
-  size_t queued_ = 0;           // entries given to a worker
-  size_t next_ = 0;             // the next entry Take looks at
+  std::deque<Entry> entries_;  // one a name, in the list's order (never moved)
+  size_t queued_ = 0;          // entries given to a worker
+  size_t next_ = 0;            // the next entry Take looks at
 };
 
 }  // namespace pc::kolvar

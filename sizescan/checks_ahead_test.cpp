@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "basic/checks.hpp"
+#include "common/text_file.hpp"
+#include "host/host_file.hpp"
 #include "tests/temp_dir.hpp"
 
 namespace pc::kolvar {
@@ -16,41 +18,53 @@ namespace {
 using pc::testing::TempDir;
 using pc::testing::WriteFile;
 
-// What the checks on the run's own thread find of bytes.
-ChecksAhead::Found CheckedHere(const std::string& name, std::string_view bytes,
-                               basic::Charset charset) {
+// What the run's own thread finds of a file.
+ChecksAhead::Found FoundHere(const std::string& name, basic::Charset charset) {
+  TextReader reader;
+  reader.Open(name);
+  ChecksAhead::Found found;
+  found.scan = basic::ScanProgram(reader);
   basic::ProgramChecks checks;
-  checks.CheckText(bytes, charset);
-  return {checks.Notes(name), checks.StoredBytes()};
+  checks.CheckFile(reader, charset);
+  reader.Close();
+  return {found.scan, checks.Notes(name), checks.StoredBytes()};
 }
 
-// Each file of a run, taken in the run's order: what was checked ahead is what the run's own
-// checks find of the same bytes; a file that cannot be checked ahead, or whose bytes the run
-// read otherwise, gets none, and the files after it are not thrown off.
-TEST(ChecksAhead, GivesWhatTheRunsOwnChecksFindOfTheSameBytes) {
+// The file's status as the run sees it when it opens it.
+FileStatus StatusNow(const std::string& name) {
+  HostFile file;
+  EXPECT_EQ(file.TryOpen(name, FileAccess::kReadOnly), 0) << name;
+  return file.StatusAtOpen();
+}
+
+// Each file of a run, taken in the run's order: what was found ahead is what the run's own
+// thread finds of the same file; a file that cannot be done ahead, or that changed since, gets
+// none, and the files after it are not thrown off.
+TEST(ChecksAhead, GivesWhatTheRunsOwnThreadFindsOfTheSameFile) {
   TempDir dir;
-  const std::string notes = "10 PRINt A\r\n10 GOTO 99\r\n5 A=1\r\n";
-  WriteFile("A.BAS", notes);
+  WriteFile("A.BAS", "10 PRINt A\r\n10 GOTO 99\r\n5 A=1\r\n");
   WriteFile("B.BAS", std::string("10 \xB1\r\n20 END\r\n\x1A") + "30 A\r\n");  // a Ctrl-Z ends it
   WriteFile("C.BAS", "10 PRINT \"[41]\"\r\n");
   WriteFile("BIG.BAS", std::string(ChecksAhead::kLongestFile + 1, 'A'));
   std::filesystem::create_directory("DIR");
+  FileStatus changed = StatusNow("C.BAS");
+  changed.modified_ns += 1;  // as another program's write would leave it
   struct Take {
     const char* name;
-    std::optional<std::string> bytes;  // as the run read them
+    std::optional<FileStatus> status;  // when the run opened it; none: as it is
     bool found;
   };
   const Take takes[] = {
-      {"A.BAS", notes, true},
+      {"A.BAS", std::nullopt, true},
       // NONE.BAS is not found: the run passes over it.
-      {"B.BAS", "10 \xB1\r\n20 END\r\n", true},
-      {"BIG.BAS", std::string(ChecksAhead::kLongestFile + 1, 'A'), false},
-      {"DIR", std::string(), false},
-      {"C.BAS", "10 PRINT \"[42]\"\r\n", false},  // changed after it was checked ahead
-      {"A.BAS", std::nullopt, false},             // read in more than one block
-      {"A.BAS", notes, true},
-      {"C.BAS", "10 PRINT \"[41]\"\r\n", true},
-      {"NONE.BAS", std::nullopt, false},  // past the end of the list
+      {"B.BAS", std::nullopt, true},
+      {"BIG.BAS", std::nullopt, false},
+      {"DIR", FileStatus(), false},
+      {"C.BAS", changed, false},
+      {"A.BAS", StatusNow("B.BAS"), false},  // another file under that name by now
+      {"A.BAS", std::nullopt, true},
+      {"C.BAS", std::nullopt, true},
+      {"NONE.BAS", FileStatus(), false},  // past the end of the list
   };
   const std::vector<std::string> names = {"A.BAS", "NONE.BAS", "B.BAS", "BIG.BAS", "DIR",
                                           "C.BAS", "A.BAS",    "A.BAS", "C.BAS"};
@@ -61,24 +75,54 @@ TEST(ChecksAhead, GivesWhatTheRunsOwnChecksFindOfTheSameBytes) {
         std::string what = take.name;
         what += ", workers " + std::to_string(workers);
         what += ", charset " + std::to_string(static_cast<int>(charset));
-        std::optional<std::string_view> bytes;
-        if (take.bytes) bytes = *take.bytes;
-        std::optional<ChecksAhead::Found> found = ahead.Take(take.name, bytes);
+        ahead.WaitForTheWorkers();
+        std::optional<ChecksAhead::Found> found =
+            ahead.Take(take.name, take.status ? *take.status : StatusNow(take.name));
         ASSERT_EQ(found.has_value(), take.found) << what;
         if (!found) continue;
-        ChecksAhead::Found want = CheckedHere(take.name, *take.bytes, charset);
+        ChecksAhead::Found want = FoundHere(take.name, charset);
         EXPECT_EQ(found->notes, want.notes) << what;
         EXPECT_EQ(found->stored_bytes, want.stored_bytes) << what;
+        EXPECT_EQ(found->scan.size.program_size, want.scan.size.program_size) << what;
+        EXPECT_EQ(found->scan.size.command_count, want.scan.size.command_count) << what;
+        EXPECT_EQ(found->scan.numbers.first, want.scan.numbers.first) << what;
+        EXPECT_EQ(found->scan.numbers.last, want.scan.numbers.last) << what;
       }
     }
   }
+}
+
+// A file no worker has started on when the run comes to it is the run's own: the worker
+// passes it over, and the files after it are still done ahead.
+TEST(ChecksAhead, AFileTheWorkersHaveNotStartedOnIsTheRunsOwn) {
+  TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    const std::string number = std::to_string(i);
+    names.push_back("P" + number + ".BAS");
+    WriteFile(names.back(), "10 PRINT " + number + "\r\n");
+  }
+  ChecksAhead ahead(names, basic::Charset::kNone, 1);
+  size_t done_ahead = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i == 20) ahead.WaitForTheWorkers();  // from here on the workers are ahead
+    std::optional<ChecksAhead::Found> found = ahead.Take(names[i], StatusNow(names[i]));
+    if (i == 20) {
+      EXPECT_TRUE(found) << names[i];
+    }
+    if (found) {
+      ++done_ahead;
+      EXPECT_EQ(found->notes, FoundHere(names[i], basic::Charset::kNone).notes) << names[i];
+    }
+  }
+  EXPECT_GE(done_ahead, 1u);
 }
 
 TEST(ChecksAhead, WithoutWorkersNothingIsCheckedAhead) {
   TempDir dir;
   WriteFile("A.BAS", "10 END\r\n");
   ChecksAhead ahead({"A.BAS", "A.BAS"}, basic::Charset::kNone, 0);
-  EXPECT_EQ(ahead.Take("A.BAS", std::string_view("10 END\r\n")), std::nullopt);
+  EXPECT_FALSE(ahead.Take("A.BAS", StatusNow("A.BAS")));
   EXPECT_EQ(ChecksAhead::WorkersFor(1), 0);  // one file: its checks wait for nothing
 }
 
@@ -92,7 +136,8 @@ TEST(ChecksAhead, ARunThatEndsEarlyDropsWhatWasCheckedAhead) {
     WriteFile(names.back(), "10 PRINT " + number + "\r\n");
   }
   ChecksAhead ahead(names, basic::Charset::kNone, 3);
-  EXPECT_TRUE(ahead.Take("P0.BAS", std::string_view("10 PRINT 0\r\n")));
+  ahead.WaitForTheWorkers();
+  EXPECT_TRUE(ahead.Take("P0.BAS", StatusNow("P0.BAS")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/stop_signals.hpp"
 #include "basic/checks.hpp"
 #include "basic/measure.hpp"
 #include "basic/pc1360.hpp"
@@ -26,13 +27,16 @@ constexpr FileToolTexts kTexts{
 void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
               basic::ProgramChecks& checks, ChecksAhead& ahead, basic::Charset charset,
               const std::string& name, HostFile& opened) {
-  int64_t length = opened.StatusAtOpen().size;
+  const int64_t length = opened.StatusAtOpen().size;
+  // What the threads ahead found of the file as it is now, if they could.
+  std::optional<ChecksAhead::Found> found = ahead.Take(name, opened.StatusAtOpen());
   file.Open(std::move(opened));
   console.WriteLine(ShownText(name));
   console.FlushBeforeWorkOn(length);
+  if (found) CheckStop();  // a stop is seen at each file, as when the file is read
   // The line numbers and the size in one pass over the bytes: the screen shows them in the
   // order of the two passes they stand for.
-  basic::ProgramScan scan = basic::ScanProgram(file);
+  const basic::ProgramScan scan = found ? found->scan : basic::ScanProgram(file);
   const basic::LineNumbers& numbers = scan.numbers;
   const basic::FileSize& size = scan.size;
   console.WriteLine(Text() << "First line: " << ShownText(numbers.first));
@@ -49,10 +53,9 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   // the pocket computer will make of the program, and the card it needs by what it stores,
   // the characters as varnel will send them.
   // All of them in one write, after the screen's gathered lines.
-  std::optional<ChecksAhead::Found> found = ahead.Take(name, file.WholeFileRead());
   if (!found) {
     checks.CheckFile(file, charset);
-    found = ChecksAhead::Found{checks.Notes(name), checks.StoredBytes()};
+    found = ChecksAhead::Found{scan, checks.Notes(name), checks.StoredBytes()};
   }
   found->notes.push_back(basic::MemoryFitLine(name, found->stored_bytes));
   SayOnStandardError(found->notes);
