@@ -499,7 +499,9 @@ void ProgramChecks::State::Finish() {
   for (const HeldJumps& line : held)
     if (!line.jumps.empty()) in_order.push_back({program.FileLineOf(line.number), &line});
   std::sort(in_order.begin(), in_order.end());
-  for (const auto& [file_line, line] : in_order) {
+  for (const auto& held_line : in_order) {
+    const int64_t file_line = held_line.first;
+    const HeldJumps* line = held_line.second;
     for (const HeldJumps::Jump& jump : line->jumps) {
       if (program.FileLineOf(jump.target) != 0 || Bit(missing_said, jump.target)) continue;
       SetBit(missing_said, jump.target);
