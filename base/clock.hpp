@@ -27,14 +27,4 @@ inline const Clock& HostSteadyClock() {
   return clock;
 }
 
-// A clock that only moves when told; for tests, so that no test sleeps.
-class ManualClock final : public Clock {
- public:
-  Duration Now() const override { return now_; }
-  void Advance(Duration step) { now_ += step; }
-
- private:
-  Duration now_{0};
-};
-
 }  // namespace pc

@@ -16,10 +16,11 @@
 
 #include "common/host_console.hpp"
 #include "common/tool.hpp"
+#include "doubles/manual_clock.hpp"
+#include "doubles/scripted_line.hpp"
 #include "receiver/empfang.hpp"
 #include "serial/host/host_line.hpp"
 #include "serial/pc/virtual_pc.hpp"
-#include "serial/sim/scripted_line.hpp"
 
 namespace {
 

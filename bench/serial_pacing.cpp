@@ -19,9 +19,9 @@
 
 #include "common/host_console.hpp"
 #include "common/tool.hpp"
+#include "doubles/pocket_computer.hpp"
 #include "sender/varnel.hpp"
 #include "serial/pc/virtual_pc.hpp"
-#include "serial/sim/pocket_computer.hpp"
 
 namespace {
 

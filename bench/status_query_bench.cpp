@@ -4,10 +4,11 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "doubles/manual_clock.hpp"
+#include "doubles/scripted_line.hpp"
 #include "serial/driver/com_driver.hpp"
 #include "serial/host/host_line.hpp"
 #include "serial/pc/virtual_pc.hpp"
-#include "serial/sim/scripted_line.hpp"
 
 namespace {
 

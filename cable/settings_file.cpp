@@ -1,5 +1,9 @@
 #include "cable/settings_file.hpp"
 
+#include <array>
+#include <optional>
+#include <string>
+
 #include "base/bytes.hpp"
 #include "base/run_error.hpp"
 #include "basic/checks.hpp"
@@ -13,37 +17,83 @@
 namespace pc {
 namespace {
 
-// Every setting of every program, so that no program warns about another's.
-enum class SettingName {
-  kHandshake,
-  kCharDelay,
-  kLineDelay,
-  kSendEof,
-  kReceiveEof,
-  kReceiveIdle,
-  kCheck,
-  kCharset
-};
+// How a setting's value reads: a whole number in its range, such a number or "none", or one
+// of its words (in any case).
+enum class ValueKind { kNumber, kNumberOrNone, kWord };
 
-struct SettingSpec {
+// One setting of a settings file: its name, how its value reads, and where it goes. Every
+// setting of every program stands here, so that no program warns about another's; its
+// default is the field's own in Settings.
+struct SettingRow {
   std::string_view name;
-  SettingName setting;
-  int lowest;
-  int highest;
-  bool none_allowed;      // "none" as a value
-  std::string_view hint;  // what the value must be, for the message on a bad one
+  ValueKind kind;
+  int lowest = 0, highest = 0;  // of a number
+  // Of a word: the words, each given to store as its place in this list.
+  std::array<std::string_view, 4> words{};
+  // Puts the value into its field: the number (-1 for "none") or the word's place.
+  void (*store)(Settings& settings, int value) = nullptr;
 };
 
-constexpr SettingSpec kSettingTable[] = {
-    {"handshake", SettingName::kHandshake, 0, 0, false, "status, cts, xon or none"},
-    {"char_delay", SettingName::kCharDelay, 0, 1000, false, "a number from 0 to 1000"},
-    {"line_delay", SettingName::kLineDelay, 0, 10000, false, "a number from 0 to 10000"},
-    {"send_eof", SettingName::kSendEof, 0, 255, true, "a number from 0 to 255, or none"},
-    {"receive_eof", SettingName::kReceiveEof, 0, 255, true, "a number from 0 to 255, or none"},
-    {"receive_idle", SettingName::kReceiveIdle, 0, 3600, false, "a number from 0 to 3600"},
-    {"check", SettingName::kCheck, 0, 0, false, "on or off"},
-    {"charset", SettingName::kCharset, 0, 0, false, "none, utf8 or ascii"},
+constexpr SettingRow kSettingRows[] = {
+    {"handshake",
+     ValueKind::kWord,
+     0,
+     0,
+     {"status", "cts", "xon", "none"},
+     [](Settings& s, int word) { s.handshake = static_cast<Handshake>(word); }},
+    {"char_delay",
+     ValueKind::kNumber,
+     0,
+     1000,
+     {},
+     [](Settings& s, int number) { s.char_delay_ms = number; }},
+    {"line_delay",
+     ValueKind::kNumber,
+     0,
+     10000,
+     {},
+     [](Settings& s, int number) { s.line_delay_ms = number; }},
+    {"send_eof",
+     ValueKind::kNumberOrNone,
+     0,
+     255,
+     {},
+     [](Settings& s, int number) {
+       s.send_eof = number < 0 ? std::nullopt : std::optional<uint8_t>(number);
+     }},
+    {"receive_eof",
+     ValueKind::kNumberOrNone,
+     0,
+     255,
+     {},
+     [](Settings& s, int number) {
+       s.receive_eof = number < 0 ? std::nullopt : std::optional<uint8_t>(number);
+     }},
+    {"receive_idle",
+     ValueKind::kNumber,
+     0,
+     3600,
+     {},
+     [](Settings& s, int number) { s.receive_idle_s = number; }},
+    {"check",
+     ValueKind::kWord,
+     0,
+     0,
+     {"on", "off"},
+     [](Settings& s, int word) { s.check = word == 0; }},
+    {"charset",
+     ValueKind::kWord,
+     0,
+     0,
+     {"none", "utf8", "ascii"},
+     [](Settings& s, int word) { s.charset = static_cast<basic::Charset>(word); }},
 };
+// The words' places are the values of the fields' enums.
+static_assert(static_cast<int>(Handshake::kNone) == 3 && static_cast<int>(Handshake::kXon) == 2 &&
+              static_cast<int>(Handshake::kCts) == 1 && static_cast<int>(Handshake::kStatus) == 0);
+static_assert(static_cast<int>(basic::Charset::kNone) == 0 &&
+              static_cast<int>(basic::Charset::kUtf8) == 1 &&
+              static_cast<int>(basic::Charset::kAscii) == 2);
 
 // Warnings said in one run, then how many more there were; and how much of a name they show.
 constexpr int kWarningsShown = 20;
@@ -63,77 +113,47 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// A whole decimal number within its range, or "none" where that is allowed (nullopt); false
-// for anything else.
-bool ReadValue(std::string_view text, const SettingSpec& spec, std::optional<int>* value) {
-  if (spec.none_allowed && Lower(text) == "none") {
-    *value = std::nullopt;
-    return true;
+// What a value must be, for the message on a bad one: "a number from 0 to 1000", "a number
+// from 0 to 255, or none", "status, cts, xon or none".
+std::string Hint(const SettingRow& row) {
+  if (row.kind != ValueKind::kWord) {
+    return "a number from " + std::to_string(row.lowest) + " to " + std::to_string(row.highest) +
+           (row.kind == ValueKind::kNumberOrNone ? ", or none" : "");
   }
-  if (text.empty() || text.size() > 9) return false;
+  std::string hint;
+  size_t count = 0;
+  while (count < row.words.size() && !row.words[count].empty()) ++count;
+  for (size_t i = 0; i < count; ++i)
+    hint += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(row.words[i]);
+  return hint;
+}
+
+// The value of text by the row's kind: a whole decimal number within its range, -1 for
+// "none" where that is allowed, a word's place; none for anything else.
+std::optional<int> ValueOf(std::string_view text, const SettingRow& row) {
+  const std::string word = Lower(text);
+  if (row.kind == ValueKind::kWord) {
+    for (size_t i = 0; i < row.words.size() && !row.words[i].empty(); ++i)
+      if (word == row.words[i]) return static_cast<int>(i);
+    return std::nullopt;
+  }
+  if (row.kind == ValueKind::kNumberOrNone && word == "none") return -1;
+  if (text.empty() || text.size() > 9) return std::nullopt;
   int number = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return std::nullopt;
     number = number * 10 + (c - '0');
   }
-  if (number < spec.lowest || number > spec.highest) return false;
-  *value = number;
-  return true;
+  if (number < row.lowest || number > row.highest) return std::nullopt;
+  return number;
 }
 
 // The value into settings; false for one that is none of the setting's.
-bool ApplySetting(Settings& settings, const SettingSpec& spec, std::string_view value) {
-  std::string word = Lower(value);
-  std::optional<int> number;
-  switch (spec.setting) {
-    case SettingName::kHandshake:
-      if (word == "status")
-        settings.handshake = Handshake::kStatus;
-      else if (word == "cts")
-        settings.handshake = Handshake::kCts;
-      else if (word == "xon")
-        settings.handshake = Handshake::kXon;
-      else if (word == "none")
-        settings.handshake = Handshake::kNone;
-      else
-        return false;
-      return true;
-    case SettingName::kCharDelay:
-      if (!ReadValue(value, spec, &number)) return false;
-      settings.char_delay_ms = *number;
-      return true;
-    case SettingName::kLineDelay:
-      if (!ReadValue(value, spec, &number)) return false;
-      settings.line_delay_ms = *number;
-      return true;
-    case SettingName::kSendEof:
-    case SettingName::kReceiveEof: {
-      if (!ReadValue(value, spec, &number)) return false;
-      std::optional<uint8_t> eof;
-      if (number) eof = static_cast<uint8_t>(*number);
-      (spec.setting == SettingName::kSendEof ? settings.send_eof : settings.receive_eof) = eof;
-      return true;
-    }
-    case SettingName::kReceiveIdle:
-      if (!ReadValue(value, spec, &number)) return false;
-      settings.receive_idle_s = *number;
-      return true;
-    case SettingName::kCharset:
-      if (word == "none")
-        settings.charset = basic::Charset::kNone;
-      else if (word == "utf8")
-        settings.charset = basic::Charset::kUtf8;
-      else if (word == "ascii")
-        settings.charset = basic::Charset::kAscii;
-      else
-        return false;
-      return true;
-    case SettingName::kCheck:
-      if (word != "on" && word != "off") return false;
-      settings.check = word == "on";
-      return true;
-  }
-  return false;
+bool ApplySetting(Settings& settings, const SettingRow& row, std::string_view text) {
+  std::optional<int> value = ValueOf(text, row);
+  if (!value) return false;
+  row.store(settings, *value);
+  return true;
 }
 
 // A name of the file as a message quotes it: control bytes as \xHH, at most kNameShown bytes
@@ -331,11 +351,11 @@ class SettingsReader {
     const int number = line_;
     const bool blank = name_.Empty() && !equals_;
     const bool comment = comment_;
-    const SettingSpec* spec = nullptr;
+    const SettingRow* spec = nullptr;
     if (equals_ && !name_.Longer()) {
       const std::string name = Lower(name_.Text());
-      for (const SettingSpec& entry : kSettingTable)
-        if (name == entry.name) spec = &entry;
+      for (const SettingRow& row : kSettingRows)
+        if (name == row.name) spec = &row;
     }
     if (!blank && !comment && !spec) {
       // The line's text as it stands, up to its "=".
@@ -343,7 +363,7 @@ class SettingsReader {
         warn_(std::string(kSettingsName) + " line " + std::to_string(number) +
               ": unknown setting " + QuotedName(name_.Text(), name_.Longer()) + " ignored");
     } else if (spec && (value_.Longer() || !ApplySetting(settings_, *spec, value_.Text()))) {
-      Fail(number, std::string(spec->name) + " must be " + std::string(spec->hint));
+      Fail(number, std::string(spec->name) + " must be " + Hint(*spec));
     }
     name_.Clear();
     value_.Clear();
@@ -478,6 +498,12 @@ Settings LoadSettings() {
   SettingsReader reader(warn);
   ReadSettingsFile(&status, [&](std::string_view bytes) { return reader.Feed(bytes); });
   return reader.Finish();
+}
+
+std::vector<std::string_view> SettingNames() {
+  std::vector<std::string_view> names;
+  for (const SettingRow& row : kSettingRows) names.push_back(row.name);
+  return names;
 }
 
 basic::Charset CableCharset() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "basic/charset.hpp"
 #include "host/host_file.hpp"
@@ -66,6 +67,10 @@ Settings LoadSettings();
 // size); none for a missing, unreadable or odd file (not a plain file, larger than 1 MiB, a
 // value that would stop varnel).
 basic::Charset CableCharset();
+
+// Never blocks. The name of every setting a settings file may hold, in the order of the
+// settings' table (for the fuzz target, so that a new setting is fuzzed without a second edit).
+std::vector<std::string_view> SettingNames();
 
 // The reading itself, from the file's bytes; each message (a line that is no setting, a
 // value that stops the run) is given to warn.

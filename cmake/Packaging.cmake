@@ -1,9 +1,8 @@
 # What `cmake --install` puts where, and the packages CPack makes of it: a Debian package
 # and a .tar.gz with the programs, their manual pages, the README and the examples; for the
-# Windows build a .zip.
+# Windows build a .zip. The programs are those of programs.txt (PC_PROGRAMS).
 include(GNUInstallDirs)
 
-set(PC_PROGRAMS kolvar brisko omblet varnel harlix empfang)
 file(GLOB PC_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/*.BAS)
 
 set(CPACK_PACKAGE_NAME pc1360kit)
@@ -67,8 +66,8 @@ foreach(program ${PC_PROGRAMS})
   set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1.gz)
   add_custom_command(OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-    COMMAND ${PC_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/man/${program}.1 > ${page}
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/${program}.1 VERBATIM)
+    COMMAND ${PC_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/${PC_MANUAL_OF_${program}} > ${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${PC_MANUAL_OF_${program}} VERBATIM)
   list(APPEND PC_MAN_PAGES ${page})
 endforeach()
 set(PC_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)

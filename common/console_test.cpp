@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/scripted_console.hpp"
+#include "doubles/scripted_console.hpp"
 
 namespace pc {
 namespace {

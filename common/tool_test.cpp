@@ -7,7 +7,7 @@
 
 #include "base/run_error.hpp"
 #include "common/tool_main.hpp"
-#include "tests/scripted_console.hpp"
+#include "doubles/scripted_console.hpp"
 
 namespace pc {
 namespace {

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "crstrip/omblet.hpp"
-#include "tests/scripted_console.hpp"
+#include "doubles/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 

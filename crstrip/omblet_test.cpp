@@ -6,8 +6,8 @@
 
 #include "common/record_file.hpp"
 #include "crstrip/strip.hpp"
+#include "doubles/scripted_console.hpp"
 #include "tests/reference_rules.hpp"
-#include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 

@@ -1,11 +1,14 @@
 // The "varnel.ini" reader: any content gives settings or run-time error 106, never anything
 // else, and the same ones that the rules, applied literally here, give: after a byte order
 // mark, the port character is the first character and must be 1 or 2, the speed the number
-// after line 1, then name=value lines.
+// after line 1, then name=value lines. The names come from the settings' table (an input that
+// starts with 0x01 writes a name as 0x01 and its place there); the values are read by the
+// rules here, so that a new setting without its rule here fails within a short run.
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/run_error.hpp"
@@ -73,9 +76,7 @@ Expected ExpectedOf(std::string bytes) {
     want.speed = static_cast<int>(value);
   }
   skip_line();
-  static const std::vector<std::string> kNames = {"handshake", "char_delay",  "line_delay",
-                                                  "send_eof",  "receive_eof", "receive_idle",
-                                                  "check",     "charset"};
+  static const std::vector<std::string_view> kNames = SettingNames();
   while (i < bytes.size()) {
     std::string line;
     while (i < bytes.size() && !IsLineEnd(bytes[i])) line.push_back(bytes[i++]);
@@ -128,11 +129,28 @@ std::optional<int> ValueOf(const std::string& name, const std::string& text) {
   return value;
 }
 
+// An input that starts with the byte 0x01 writes each setting's name as 0x01 and its place in
+// the settings' table, so that every setting, also one added later, is reached at once; any
+// other input is the file's bytes as they are.
+std::string FileOf(std::string_view input) {
+  static const std::vector<std::string_view> kNames = pc::SettingNames();
+  if (input.empty() || input[0] != '\x01') return std::string(input);
+  std::string file;
+  for (size_t i = 1; i < input.size(); ++i) {
+    if (input[i] == '\x01' && i + 1 < input.size()) {
+      file += kNames[static_cast<uint8_t>(input[++i]) % kNames.size()];
+    } else {
+      file += input[i];
+    }
+  }
+  return file;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pc;
-  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string bytes = FileOf(std::string_view(reinterpret_cast<const char*>(data), size));
   Expected want = ExpectedOf(bytes);
   // The last of a name holds; every value on the way must be good.
   pc::Settings expected;

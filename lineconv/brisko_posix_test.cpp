@@ -7,9 +7,9 @@
 
 #include <functional>
 
+#include "doubles/scripted_console.hpp"
 #include "lineconv/brisko.hpp"
 #include "tests/posix_fixtures.hpp"
-#include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 

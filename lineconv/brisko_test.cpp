@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/scripted_console.hpp"
+#include "doubles/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/bytes.hpp"
+#include "doubles/scripted_console.hpp"
 #include "tests/reference_rules.hpp"
-#include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 
 namespace pc::brisko {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/pocket_computer.hpp"
+#include "doubles/scripted_console.hpp"
 #include "serial/pc/virtual_pc.hpp"
-#include "serial/sim/pocket_computer.hpp"
-#include "tests/scripted_console.hpp"
 #include "tests/tool_run.hpp"
 
 namespace pc::harlix {

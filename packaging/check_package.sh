@@ -15,7 +15,9 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/install" >/dev/null
-for program in kolvar brisko omblet varnel harlix empfang; do
+# The programs of programs.txt: the first word of each line that is no comment.
+programs=$(awk '!/^[[:space:]]*(#|$)/ { print $1 }' programs.txt)
+for program in $programs; do
   test -x "$work/install/bin/$program"
   test -f "$work/install/share/man/man1/$program.1.gz"
 done
@@ -23,7 +25,9 @@ done
 (cd "$build" && cpack -G DEB >/dev/null && cpack -G TGZ >/dev/null)
 deb=$(ls "$build"/pc1360kit_*.deb)
 dpkg-deb -x "$deb" "$work/unpacked"
-"$work/unpacked/usr/bin/kolvar" --version | grep -qx "kolvar (pc1360kit) 1.0.0"
+for program in $programs; do
+  "$work/unpacked/usr/bin/$program" --version | grep -qx "$program (pc1360kit) 1.0.0"
+done
 (cd "$work" && "$work/unpacked/usr/bin/kolvar" "$work/unpacked/usr/share/doc/pc1360kit/examples/DICE.BAS" \
   | grep -q "done: 183 bytes on PC-1360; 11 commands were detected!")
 lintian --fail-on error --suppress-tags binary-has-unneeded-section "$deb"

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "base/stop_signals.hpp"
+#include "doubles/pocket_computer.hpp"
 #include "sender/varnel.hpp"
-#include "serial/sim/pocket_computer.hpp"
 #include "tests/empfang_rig.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"

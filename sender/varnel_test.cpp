@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "doubles/pocket_computer.hpp"
+#include "doubles/scripted_console.hpp"
 #include "serial/pc/virtual_pc.hpp"
-#include "serial/sim/pocket_computer.hpp"
-#include "tests/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/run_error.hpp"
-#include "tests/scripted_console.hpp"
+#include "doubles/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 

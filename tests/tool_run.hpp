@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "common/tool.hpp"
+#include "doubles/manual_clock.hpp"
+#include "doubles/pocket_computer.hpp"
+#include "doubles/scripted_console.hpp"
 #include "serial/pc/virtual_pc.hpp"
-#include "serial/sim/pocket_computer.hpp"
-#include "tests/scripted_console.hpp"
 
 namespace pc::testing {
 

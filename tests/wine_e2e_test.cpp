@@ -19,6 +19,8 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
+#include <string>
 
 #include "tests/pty_pair.hpp"
 #include "tests/pty_run.hpp"
@@ -32,6 +34,19 @@ namespace fs = std::filesystem;
 std::string WindowsBuild() {
   const char* build = std::getenv("PC_WINDOWS_BUILD");
   return build && *build ? fs::absolute(build).string() : std::string();
+}
+
+// The Windows build's .exe of a program: in its folder of programs.txt, which CMake gives
+// as PC_PROGRAM_FOLDERS ("kolvar:sizescan brisko:lineconv ...").
+std::string WindowsProgram(const std::string& build, const std::string& program) {
+  std::istringstream pairs(PC_PROGRAM_FOLDERS);
+  for (std::string pair; pairs >> pair;) {
+    const size_t colon = pair.find(':');
+    if (pair.substr(0, colon) == program)
+      return build + "/" + pair.substr(colon + 1) + "/" + program + ".exe";
+  }
+  ADD_FAILURE() << program << " is not in programs.txt";
+  return std::string();
 }
 
 struct Captured {
@@ -216,8 +231,6 @@ TEST(Wine, ProgramsGiveTheSameResultsAsOnLinux) {
   };
   const std::map<std::string, std::string> linux_programs = {
       {"kolvar", PC_KOLVAR}, {"brisko", PC_BRISKO}, {"omblet", PC_OMBLET}};
-  const std::map<std::string, std::string> folders = {
-      {"kolvar", "sizescan"}, {"brisko", "lineconv"}, {"omblet", "crstrip"}};
   const std::vector<std::string> environment = WineEnvironment(build);
   int number = 0;
   for (const Case& c : cases) {
@@ -227,8 +240,7 @@ TEST(Wine, ProgramsGiveTheSameResultsAsOnLinux) {
     MakeInputs(linux_dir);
     MakeInputs(wine_dir);
     std::vector<std::string> linux_argv = {linux_programs.at(c.program)};
-    std::vector<std::string> wine_argv = {
-        build + "/wine_run.sh", build + "/" + folders.at(c.program) + "/" + c.program + ".exe"};
+    std::vector<std::string> wine_argv = {build + "/wine_run.sh", WindowsProgram(build, c.program)};
     for (const std::string& argument : c.arguments) {
       linux_argv.push_back(argument);
       wine_argv.push_back(argument);
@@ -265,7 +277,7 @@ TEST(Wine, VarnelSendsAFileToCom1ByteForByte) {
   WriteFile("PROG.BAS", program);
   WriteFile("varnel.ini", "1\r\n9600\r\n");
   int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  Child varnel = Start({build + "/wine_run.sh", build + "/sender/varnel.exe", "PROG.BAS"},
+  Child varnel = Start({build + "/wine_run.sh", WindowsProgram(build, "varnel"), "PROG.BAS"},
                        dir.Path(), null_fd, WineEnvironment(build));
   ::close(null_fd);
   std::string got = com1.Read(100);
@@ -309,8 +321,9 @@ TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
   TempDir dir;
   const std::vector<std::string> environment = WineEnvironment(build);
   const std::string run = build + "/wine_run.sh";
-  for (const char* program : {"sizescan/kolvar.exe", "sender/varnel.exe", "receiver/empfang.exe"}) {
-    Captured help = RunCaptured({run, build + "/" + program, "/?"}, dir.Path(), "", environment);
+  for (const char* program : {"kolvar", "varnel", "empfang"}) {
+    Captured help =
+        RunCaptured({run, WindowsProgram(build, program), "/?"}, dir.Path(), "", environment);
     EXPECT_EQ(help.exit_code, 0) << program << ": " << Showed(help);
     EXPECT_EQ(help.output.find("/dev/"), std::string::npos) << help.output;
     EXPECT_NE(help.output.find("Ctrl-Break"), std::string::npos) << help.output;
@@ -321,7 +334,7 @@ TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
     WriteFile("H.txt", "10 A\r\n");
     ASSERT_EQ(::setxattr("H.txt", "user.DOSATTRIB", "0x2", 3, 0), 0);
     Captured omblet =
-        RunCaptured({run, build + "/crstrip/omblet.exe", "H.txt"}, dir.Path(), "y", environment);
+        RunCaptured({run, WindowsProgram(build, "omblet"), "H.txt"}, dir.Path(), "y", environment);
     EXPECT_EQ(omblet.exit_code, 0) << Showed(omblet);
     EXPECT_EQ(ReadFile("H.txt"), "10 A\n") << Showed(omblet);
     char value[32] = {};
@@ -338,7 +351,7 @@ TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
       WriteFile(name, "10 END\r\n");
     ASSERT_EQ(::setxattr("glob/hidden.bas", "user.DOSATTRIB", "0x2", 3, 0), 0);
     Captured kolvar =
-        RunCaptured({run, build + "/sizescan/kolvar.exe", "glob\\*.bas", "none*.bas", "my *.bas"},
+        RunCaptured({run, WindowsProgram(build, "kolvar"), "glob\\*.bas", "none*.bas", "my *.bas"},
                     dir.Path(), "", environment);
     EXPECT_EQ(kolvar.exit_code, 0) << Showed(kolvar);
     EXPECT_EQ(kolvar.output.substr(0, kolvar.output.find('\n')),
@@ -351,7 +364,7 @@ TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
   WriteFile("varnel.ini", "1\r\n9600\r\n");
   {
     WriteFile("P.BAS", "10 END\r\n");
-    Captured varnel = RunCaptured({run, build + "/sender/varnel.exe", "P.BAS"}, dir.Path(), "",
+    Captured varnel = RunCaptured({run, WindowsProgram(build, "varnel"), "P.BAS"}, dir.Path(), "",
                                   WithVariable(environment, "COM1=COM1 "));
     EXPECT_EQ(com1.Read(8), "10 END\r\n") << Showed(varnel);
     EXPECT_EQ(varnel.exit_code, 0) << Showed(varnel);
@@ -361,7 +374,7 @@ TEST(Wine, WindowsHabitsOfTheWindowsPrograms) {
     WriteFile("BIG.BAS", program);
     int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     Child varnel =
-        Start({run, build + "/sender/varnel.exe", "BIG.BAS"}, dir.Path(), null_fd, environment);
+        Start({run, WindowsProgram(build, "varnel"), "BIG.BAS"}, dir.Path(), null_fd, environment);
     ::close(null_fd);
     EXPECT_GE(com1.Read(1000).size(), 1000u);
     ::close(com1.controller);  // the adapter is pulled out
@@ -384,7 +397,7 @@ TEST(Wine, NotesOnTheConsoleShowUtf8AsWritten) {
   std::vector<std::string> environment;
   for (const std::string& entry : WineEnvironment(build))
     if (entry.starts_with("COM") || entry.starts_with("WINEPREFIX=")) environment.push_back(entry);
-  PtyProcess kolvar({build + "/wine_run.sh", build + "/sizescan/kolvar.exe", "\xc3\xa4rger.bas"},
+  PtyProcess kolvar({build + "/wine_run.sh", WindowsProgram(build, "kolvar"), "\xc3\xa4rger.bas"},
                     environment);
   EXPECT_EQ(kolvar.Wait(kWineRunLimit), 0) << kolvar.Output();
   EXPECT_NE(kolvar.Output().find("\xc3\xa4rger.bas:1: line 10: control byte \\x09\r"),
@@ -406,7 +419,7 @@ TEST(Wine, EmpfangNoticesAPortThatVanishesMidFile) {
   WriteFile(".keys", "y");
   int keys = ::open(".keys", O_RDONLY | O_CLOEXEC);
   Child empfang =
-      Start({build + "/wine_run.sh", build + "/receiver/empfang.exe", "OLD.BAS", "LATER.BAS"},
+      Start({build + "/wine_run.sh", WindowsProgram(build, "empfang"), "OLD.BAS", "LATER.BAS"},
             dir.Path(), keys, WineEnvironment(build));
   ::close(keys);
   std::string shown;

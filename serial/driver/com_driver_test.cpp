@@ -1,11 +1,12 @@
 #include "serial/driver/com_driver.hpp"
+#include "doubles/manual_clock.hpp"
 
 #include <gtest/gtest.h>
 
 #include "base/run_error.hpp"
+#include "doubles/recording_hardware.hpp"
+#include "doubles/scripted_line.hpp"
 #include "serial/pc/virtual_pc.hpp"
-#include "serial/sim/recording_hardware.hpp"
-#include "serial/sim/scripted_line.hpp"
 
 namespace pc::serial {
 namespace {

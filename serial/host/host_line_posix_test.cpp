@@ -1,3 +1,4 @@
+#include "doubles/manual_clock.hpp"
 #include "serial/host/host_line.hpp"
 
 #include <fcntl.h>
@@ -11,9 +12,9 @@
 #include <csignal>
 #include <tuple>
 
+#include "doubles/scripted_line.hpp"
 #include "serial/driver/com_driver.hpp"
 #include "serial/pc/virtual_pc.hpp"
-#include "serial/sim/scripted_line.hpp"
 #include "tests/pty_pair.hpp"
 
 namespace pc::serial {

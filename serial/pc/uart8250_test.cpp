@@ -1,8 +1,9 @@
 #include "serial/pc/uart8250.hpp"
+#include "doubles/manual_clock.hpp"
 
 #include <gtest/gtest.h>
 
-#include "serial/sim/scripted_line.hpp"
+#include "doubles/scripted_line.hpp"
 
 namespace pc::serial {
 namespace {

@@ -41,8 +41,9 @@ FarAddress VirtualPc::DefaultVector(int number) {
 
 VirtualPc::VirtualPc(SerialLine& com1, SerialLine& com2, const Clock& clock)
     : clock_(clock), lines_{&com1, &com2} {
+  static_assert(kSerialPorts == 2, "the constructor takes one line for each port of the board");
   for (int n = 0; n < 256; ++n) vectors_[n] = DefaultVector(n);
-  for (int p = 0; p < 2; ++p)
+  for (int p = 0; p < kSerialPorts; ++p)
     uarts_[p] = std::make_unique<Uart8250>(*lines_[p], [this, p] { pic_.Request(kUartIrq[p]); });
 }
 
@@ -51,7 +52,7 @@ VirtualPc::~VirtualPc() {
 }
 
 Uart8250* VirtualPc::UartAt(uint16_t address, uint16_t* offset) {
-  for (int p = 0; p < 2; ++p) {
+  for (int p = 0; p < kSerialPorts; ++p) {
     if (address >= kUartBase[p] && address < kUartBase[p] + kUartRegisters) {
       *offset = static_cast<uint16_t>(address - kUartBase[p]);
       return uarts_[p].get();
@@ -134,7 +135,7 @@ FarAddress VirtualPc::AddressOf(std::function<void()> routine) {
 SerialLine* VirtualPc::LineToWaitOn() {
   SerialLine* best = nullptr;
   std::chrono::microseconds shortest = std::chrono::microseconds::max();
-  for (int p = 0; p < 2; ++p) {
+  for (int p = 0; p < kSerialPorts; ++p) {
     if (!uarts_[p]->Attached()) continue;
     auto wait = lines_[p]->TimeToNextLook();
     if (wait < shortest) {
@@ -156,12 +157,12 @@ void VirtualPc::WaitForInterrupt() {
 }
 
 LineDamage VirtualPc::DamageCounts(int port_index) {
-  if (port_index < 0 || port_index > 1 || !uarts_[port_index]->Attached()) return {};
+  if (port_index < 0 || port_index >= kSerialPorts || !uarts_[port_index]->Attached()) return {};
   return lines_[port_index]->Damage();
 }
 
 bool VirtualPc::LinkLost() {
-  for (int p = 0; p < 2; ++p)
+  for (int p = 0; p < kSerialPorts; ++p)
     if (uarts_[p]->Attached() && !lines_[p]->Working()) return true;
   return false;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/clock.hpp"
+#include "serial/pc/board.hpp"
 #include "serial/pc/pc_hardware.hpp"
 #include "serial/pc/serial_line.hpp"
 #include "serial/pc/uart8250.hpp"
@@ -64,8 +65,8 @@ class VirtualPc final : public PcHardware {
   SerialLine* LineToWaitOn();
 
   const Clock& clock_;
-  std::array<SerialLine*, 2> lines_;
-  std::array<std::unique_ptr<Uart8250>, 2> uarts_;
+  std::array<SerialLine*, board::kSerialPorts> lines_;
+  std::array<std::unique_ptr<Uart8250>, board::kSerialPorts> uarts_;
   Pic8259 pic_;
   std::array<FarAddress, 256> vectors_{};
   std::map<FarAddress, std::function<void()>> routines_;

@@ -1,4 +1,4 @@
-#include "serial/sim/scripted_line.hpp"
+#include "doubles/scripted_line.hpp"
 
 namespace pc::serial {
 

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "serial/sim/scripted_line.hpp"
+#include "doubles/manual_clock.hpp"
+#include "doubles/scripted_line.hpp"
 
 namespace pc::serial {
 

@@ -1,4 +1,4 @@
-#include "serial/sim/pocket_computer.hpp"
+#include "doubles/pocket_computer.hpp"
 
 #include "base/bytes.hpp"
 

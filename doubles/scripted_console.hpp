@@ -1,12 +1,13 @@
 #pragma once
-// A console for in-process tests: keys are fed when the program asks for them, the screen is
-// captured as text ("\n" for a line end, "\f" for a cleared screen).
+// Test double: a console for in-process tests: keys are fed when the program asks for them, the
+// screen is captured as text ("\n" for a line end, "\f" for a cleared screen).
 #include <deque>
 #include <functional>
 #include <string>
 
 #include "base/clock.hpp"
 #include "common/console.hpp"
+#include "doubles/manual_clock.hpp"
 
 namespace pc::testing {
 

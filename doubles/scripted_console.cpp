@@ -1,4 +1,4 @@
-#include "tests/scripted_console.hpp"
+#include "doubles/scripted_console.hpp"
 
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"

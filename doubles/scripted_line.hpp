@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "doubles/manual_clock.hpp"
 #include "serial/pc/serial_line.hpp"
 
 namespace pc::serial {
