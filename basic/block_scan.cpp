@@ -76,7 +76,7 @@ class ProgramScanner {
 
   void Add(LineSize size) {
     scan_.size.program_size += size.bytes;
-    scan_.size.command_count += size.commands;
+    scan_.size.command_count += size.keywords;
   }
 
   // The bits 0 to n - 1 (n up to 64).
@@ -204,7 +204,7 @@ class ProgramScanner {
     const uint64_t* const candidates = arrays_.keyword_bits.data();
     const uint64_t* const text_starts = arrays_.text_starts.data();
     // Per keyword: 2 instead of its entry's bytes, and 1 back after a line number.
-    int64_t size_change = 0, commands = 0;
+    int64_t size_change = 0, found_keywords = 0;
     // A keyword's closing blank can only be the next candidate: there is no blank inside it.
     size_t closing_before = SIZE_MAX;
     int entry_before = 0;
@@ -224,13 +224,13 @@ class ProgramScanner {
         const uint64_t keep = 0 - matched;
         const uint64_t after_number = (at_text_start >> bit) & 1;
         size_change += static_cast<int64_t>((2 - size + after_number) & keep);
-        commands += static_cast<int64_t>(matched);
+        found_keywords += static_cast<int64_t>(matched);
         closing_before = (at + size - 1) | ~keep;
         entry_before = k;
       }
     }
     scan_.size.program_size += size_change;
-    scan_.size.command_count += commands;
+    scan_.size.command_count += found_keywords;
   }
 
   MaskKernel kernel_;

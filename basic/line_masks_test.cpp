@@ -84,7 +84,7 @@ TEST(KeywordTable, TheWordLookUpFindsEveryEntryAndNothingElse) {
 }
 
 struct Scanned {
-  int64_t bytes, commands, lines;
+  int64_t bytes, keywords, lines;
   std::string first, last;
   bool operator==(const Scanned&) const = default;
 };
@@ -124,13 +124,13 @@ TEST(ScanProgram, EveryKernelAndEverySplitGiveWhatTheLineByLineScanGives) {
   };
   for (const std::string& file : files) {
     Scanned want = ScanFile(file, MaskKernel::kLineByLine, TextReader::kBlockSize);
-    int64_t bytes = 0, commands = 0;
+    int64_t bytes = 0, keywords = 0;
     for (const std::string& line : reference::TextLines(file)) {
       bytes += reference::MeasureLine(line).bytes;
-      commands += reference::MeasureLine(line).commands;
+      keywords += reference::MeasureLine(line).keywords;
     }
     ASSERT_EQ(want.bytes, bytes) << file;
-    ASSERT_EQ(want.commands, commands) << file;
+    ASSERT_EQ(want.keywords, keywords) << file;
     for (MaskKernel kernel : AvailableKernels()) {
       for (size_t block = 1; block <= file.size() + 1; ++block) {
         ASSERT_EQ(ScanFile(file, kernel, block), want)

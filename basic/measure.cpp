@@ -77,7 +77,7 @@ LineSize MeasureAfterNumber(std::string_view text) {
         size.bytes += 2;
         line_bytes -= m;
         p += m - 1;
-        ++size.commands;
+        ++size.keywords;
         matched_here = true;
         first_allowed = k + 1;
       }

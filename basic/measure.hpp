@@ -18,7 +18,7 @@ std::string_view LineNumberText(std::string_view line);
 
 struct LineSize {
   int64_t bytes = 0;
-  int64_t commands = 0;
+  int64_t keywords = 0;
 };
 
 // The size on the PC-1360 of one line as the text file reader gives it.

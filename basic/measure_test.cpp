@@ -14,7 +14,7 @@ namespace {
 struct LineCase {
   const char* line;
   int64_t bytes;
-  int64_t commands;
+  int64_t keywords;
 };
 
 // Each row is a one-line program; the figures are what the PC-1360 takes.
@@ -42,7 +42,7 @@ TEST(MeasureLine, SizeModelTable) {
   for (const LineCase& c : cases) {
     LineSize size = MeasureLine(c.line);
     EXPECT_EQ(size.bytes, c.bytes) << c.line;
-    EXPECT_EQ(size.commands, c.commands) << c.line;
+    EXPECT_EQ(size.keywords, c.keywords) << c.line;
   }
 }
 
@@ -59,12 +59,12 @@ TEST(MeasureLine, NulCharactersAreOrdinaryCharacters) {
   // IF followed by NULs is no keyword, though NULs pad the short keywords in the table.
   LineSize size = MeasureLine(std::string_view("10 IF\0\0 A B", 11));
   EXPECT_EQ(size.bytes, 12);
-  EXPECT_EQ(size.commands, 0);
+  EXPECT_EQ(size.keywords, 0);
 }
 
 TEST(MeasureLine, QuotesSwitchRecognitionOffUntilTheirClose) {
-  EXPECT_EQ(MeasureLine("10 PRINT \"A\" PRINT B").commands, 2);
-  EXPECT_EQ(MeasureLine("10 PRINT \"A PRINT B").commands, 1);
+  EXPECT_EQ(MeasureLine("10 PRINT \"A\" PRINT B").keywords, 2);
+  EXPECT_EQ(MeasureLine("10 PRINT \"A PRINT B").keywords, 1);
 }
 
 TEST(LineNumberText, FirstBlankEndsItAndSevenCharactersAreKept) {
@@ -95,10 +95,10 @@ TEST(KeywordTable, EveryEntryIsFoundAtItsOwnIndex) {
 
 TEST(KeywordTable, ChainingFollowsTableOrder) {
   // THEN (53) before PRINT (65): both; PRINT (65) before USING (28): only PRINT.
-  EXPECT_EQ(MeasureLine("10 IF A THEN PRINT B").commands, 3);
-  EXPECT_EQ(MeasureLine("10 PRINT USING A").commands, 1);
+  EXPECT_EQ(MeasureLine("10 IF A THEN PRINT B").keywords, 3);
+  EXPECT_EQ(MeasureLine("10 PRINT USING A").keywords, 1);
   // A chain of three in rising table order all count; the shared blanks go once per keyword.
-  EXPECT_EQ(MeasureLine("10 A TO STEP THEN B").commands, 3);
+  EXPECT_EQ(MeasureLine("10 A TO STEP THEN B").keywords, 3);
 }
 
 TEST(MeasureLine, RandomLinesMatchTheLiteralRules) {
@@ -113,7 +113,7 @@ TEST(MeasureLine, RandomLinesMatchTheLiteralRules) {
     LineSize fast = MeasureLine(line);
     LineSize literal = reference::MeasureLine(line);
     ASSERT_EQ(fast.bytes, literal.bytes) << "[" << line << "]";
-    ASSERT_EQ(fast.commands, literal.commands) << "[" << line << "]";
+    ASSERT_EQ(fast.keywords, literal.keywords) << "[" << line << "]";
   }
 }
 

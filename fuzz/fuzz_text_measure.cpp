@@ -20,16 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.Open("fuzz_text.in");
   std::string scratch;
   size_t index = 0;
-  int64_t want_bytes = 0, want_commands = 0;
+  int64_t want_bytes = 0, want_keywords = 0;
   reader.ForEachLine(scratch, [&](std::string_view line, size_t) {
     fuzz::Require(index < want.size(), "more lines than the rules give");
     fuzz::Require(line == want[index], "a line differs from the rules");
     basic::LineSize fast = basic::MeasureLine(line);
     basic::LineSize literal = reference::MeasureLine(line);
-    fuzz::Require(fast.bytes == literal.bytes && fast.commands == literal.commands,
+    fuzz::Require(fast.bytes == literal.bytes && fast.keywords == literal.keywords,
                   "the measure differs from the literal rules");
     want_bytes += literal.bytes;
-    want_commands += literal.commands;
+    want_keywords += literal.keywords;
     ++index;
   });
   fuzz::Require(index == want.size(), "fewer lines than the rules give");
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // What one scan of the whole file gives.
   struct Outcome {
-    int64_t bytes = 0, commands = 0, lines = 0;
+    int64_t bytes = 0, keywords = 0, lines = 0;
     std::string first, last;
     bool operator==(const Outcome&) const = default;
   };
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    scan.numbers.first, scan.numbers.last};
   };
   // The judge: the literal rules' totals and line numbers.
-  Outcome judge{want_bytes, want_commands, static_cast<int64_t>(want.size()), "", ""};
+  Outcome judge{want_bytes, want_keywords, static_cast<int64_t>(want.size()), "", ""};
   if (!want.empty()) {
     judge.first = basic::LineNumberText(want.front());
     judge.last = basic::LineNumberText(want.back());

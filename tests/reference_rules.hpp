@@ -39,7 +39,7 @@ inline basic::LineSize MeasureLine(std::string_view line) {
   const basic::KeywordTable& table = basic::Keywords();
   std::string_view text = line.substr(basic::LineNumberText(line).size());
   int64_t length = static_cast<int64_t>(text.size());
-  int64_t line_bytes = length, bytes = 4, commands = 0, p = 0;
+  int64_t line_bytes = length, bytes = 4, keywords = 0, p = 0;
   bool outside = true;
   do {
     ++p;
@@ -52,14 +52,14 @@ inline basic::LineSize MeasureLine(std::string_view line) {
           bytes += 2;
           line_bytes -= m;
           p += m - 1;
-          ++commands;
+          ++keywords;
           matched = true;
         }
       }
     }
     if (p == 1 && !matched) --line_bytes;
   } while (!(p >= length - 1));
-  return {bytes + line_bytes, commands};
+  return {bytes + line_bytes, keywords};
 }
 
 inline brisko::LineEndingKind DetectLineEndingKind(std::string_view bytes) {

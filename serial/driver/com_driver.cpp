@@ -29,10 +29,10 @@ void ComDriver::ComDriverInit() {
   }
 }
 
-void ComDriver::ComOpen(char port_digit, int16_t speed, int16_t stop_bits, int16_t data_bits,
+void ComDriver::ComOpen(char port_character, int16_t speed, int16_t stop_bits, int16_t data_bits,
                         char parity_letter) {
-  if (port_digit != '1' && port_digit != '2') return;  // no such port: nothing to open
-  int p = port_digit - '1';
+  if (port_character != '1' && port_character != '2') return;  // no such port: nothing to open
+  int p = port_character - '1';
   ComInstall(p);
   params_[p].Baud = speed;
   params_[p].DataBits = data_bits;

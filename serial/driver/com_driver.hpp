@@ -3,6 +3,9 @@
 // interrupt into a fixed ring with RTS flow control, sends single bytes by polling, and gives
 // the port back. The port is given back when the driver object goes away, so every way a
 // program ends (normal end, run-time error stop, Ctrl-C, termination signal) restores it.
+// Its names (ComOpen, ComSend, RxRingSize, ...) and its port table keep the original
+// program's spelling and values, so that the driver reads side by side with the routines it
+// stands for; the rest of the code names things its own way.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -54,8 +57,8 @@ class ComDriver {
   ComDriver& operator=(const ComDriver&) = delete;
 
   void ComDriverInit();
-  // port_digit '1' or '2'; any other digit opens nothing and the port stays absent.
-  void ComOpen(char port_digit, int16_t speed, int16_t stop_bits, int16_t data_bits,
+  // port_character '1' or '2'; any other opens nothing and the port stays absent.
+  void ComOpen(char port_character, int16_t speed, int16_t stop_bits, int16_t data_bits,
                char parity_letter);
   void ComSend(uint8_t byte);
   // The oldest byte stored in the port's ring, or none. The count changes only while the
