@@ -1,6 +1,6 @@
 #pragma once
 // The place in the source that called a checked operation, for the run-time error report.
-// Like SourceSite, built on the compiler builtins that GCC and Clang both have, so
+// Like std::source_location, built on the compiler builtins that GCC and Clang both have, so
 // that it works with every standard library.
 
 namespace pc {

@@ -1,3 +1,9 @@
+// The checks of a program before the cable, in this order: the kinds of notes and how they are
+// kept; the facts of a line (its bytes, both ways of reading the file's characters, and the
+// machine's reading of it); the batches that read lines on other threads; the state of one
+// file's checks (what the machine holds, the held lines' jumps, the notes of each line, and
+// at the end the jumps to missing lines); one reading of the file's lines, on this thread or
+// with workers; and the public calls.
 #include "basic/checks.hpp"
 
 #include <algorithm>

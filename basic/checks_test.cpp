@@ -1,3 +1,6 @@
+// The checks before the cable: each note and where it is not given (a table of small files);
+// the line length as the cable sends it; the order and the cap of the notes; and the same notes
+// for every block size, number of threads and file after file.
 #include "basic/checks.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,8 @@
+// varnel.ini, in this order: the settings' table (one row a setting: name, how its value
+// reads, where it goes) and how a value is read; the reader that takes the file's bytes as
+// they come (port line, speed line, then name=value lines, with its warnings); the check for
+// a file of nothing; and the public calls (writing the defaults, loading the settings for
+// varnel and empfang, the names for the fuzz target, the charset alone for kolvar).
 #include "cable/settings_file.hpp"
 
 #include <array>

@@ -1,3 +1,8 @@
+// empfang's main flow: what a received file's damage is and how a failure becomes its exit
+// code; the Receiver, which checks every name first, then receives file after file (the
+// wait for the first byte, the bytes into a temporary file, the end by Ctrl-Z, idle time or a
+// key) and keeps what arrived beside a name it cannot replace; how a name is looked at before
+// anything is received; and RunEmpfang, which joins them.
 #include "receiver/empfang.hpp"
 
 #include "base/bytes.hpp"

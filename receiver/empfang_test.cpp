@@ -1,3 +1,7 @@
+// empfang in-process, with a simulated pocket computer on a test clock: ordinary runs (the
+// end-of-file byte, the idle time, keys, the overwrite question), damage and RTS, failures
+// after which what arrived is kept and named, the names checked before the first wait, and
+// the charset.
 #include "receiver/empfang.hpp"
 
 #include <gtest/gtest.h>

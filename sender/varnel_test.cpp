@@ -1,3 +1,7 @@
+// varnel in-process, with a simulated pocket computer on a test clock, in this order: the
+// settings file and the screen; keys, a device that stops and run-time errors during a
+// transfer; the pacing by each handshake and delay; the notes before a program is sent; and
+// the charset.
 #include "sender/varnel.hpp"
 
 #include <gtest/gtest.h>

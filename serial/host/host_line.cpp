@@ -1,3 +1,9 @@
+// The host's serial device behind a virtual UART, in the order of a run: its limits and the
+// speed a divisor gives; taking the device (Attach) and giving it back with a bounded drain
+// (DrainBounded, Release); its settings (Configure, SetModemControl); sending through one held
+// byte; receiving in blocks; the line's events, damage counts and modem lines; and the waits
+// on the device between looks. Every failed device call goes to NoteFailure, which tells
+// whether the device is gone.
 #include "serial/host/host_line.hpp"
 
 #include <cmath>
