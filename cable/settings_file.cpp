@@ -30,69 +30,48 @@ enum class ValueKind { kNumber, kNumberOrNone, kWord };
 // setting of every program stands here, so that no program warns about another's; its
 // default is the field's own in Settings.
 struct SettingRow {
+  using Store = void (*)(Settings& settings, int value);
   std::string_view name;
   ValueKind kind;
   int lowest = 0, highest = 0;  // of a number
   // Of a word: the words, each given to store as its place in this list.
   std::array<std::string_view, 4> words{};
   // Puts the value into its field: the number (-1 for "none") or the word's place.
-  void (*store)(Settings& settings, int value) = nullptr;
+  Store store = nullptr;
 };
 
+constexpr SettingRow Number(std::string_view name, int lowest, int highest,
+                            SettingRow::Store store) {
+  return {name, ValueKind::kNumber, lowest, highest, {}, store};
+}
+constexpr SettingRow NumberOrNone(std::string_view name, int lowest, int highest,
+                                  SettingRow::Store store) {
+  return {name, ValueKind::kNumberOrNone, lowest, highest, {}, store};
+}
+constexpr SettingRow Word(std::string_view name, std::array<std::string_view, 4> words,
+                          SettingRow::Store store) {
+  return {name, ValueKind::kWord, 0, 0, words, store};
+}
+
+std::optional<uint8_t> ByteOrNone(int number) {
+  return number < 0 ? std::nullopt : std::optional<uint8_t>(number);
+}
+
+// clang-format off
 constexpr SettingRow kSettingRows[] = {
-    {"handshake",
-     ValueKind::kWord,
-     0,
-     0,
-     {"status", "cts", "xon", "none"},
-     [](Settings& s, int word) { s.handshake = static_cast<Handshake>(word); }},
-    {"char_delay",
-     ValueKind::kNumber,
-     0,
-     1000,
-     {},
-     [](Settings& s, int number) { s.char_delay_ms = number; }},
-    {"line_delay",
-     ValueKind::kNumber,
-     0,
-     10000,
-     {},
-     [](Settings& s, int number) { s.line_delay_ms = number; }},
-    {"send_eof",
-     ValueKind::kNumberOrNone,
-     0,
-     255,
-     {},
-     [](Settings& s, int number) {
-       s.send_eof = number < 0 ? std::nullopt : std::optional<uint8_t>(number);
-     }},
-    {"receive_eof",
-     ValueKind::kNumberOrNone,
-     0,
-     255,
-     {},
-     [](Settings& s, int number) {
-       s.receive_eof = number < 0 ? std::nullopt : std::optional<uint8_t>(number);
-     }},
-    {"receive_idle",
-     ValueKind::kNumber,
-     0,
-     3600,
-     {},
-     [](Settings& s, int number) { s.receive_idle_s = number; }},
-    {"check",
-     ValueKind::kWord,
-     0,
-     0,
-     {"on", "off"},
-     [](Settings& s, int word) { s.check = word == 0; }},
-    {"charset",
-     ValueKind::kWord,
-     0,
-     0,
-     {"none", "utf8", "ascii"},
-     [](Settings& s, int word) { s.charset = static_cast<basic::Charset>(word); }},
+    Word("handshake", {"status", "cts", "xon", "none"},
+         [](Settings& s, int word) { s.handshake = static_cast<Handshake>(word); }),
+    Number("char_delay", 0, 1000, [](Settings& s, int ms) { s.char_delay_ms = ms; }),
+    Number("line_delay", 0, 10000, [](Settings& s, int ms) { s.line_delay_ms = ms; }),
+    NumberOrNone("send_eof", 0, 255, [](Settings& s, int code) { s.send_eof = ByteOrNone(code); }),
+    NumberOrNone("receive_eof", 0, 255,
+                 [](Settings& s, int code) { s.receive_eof = ByteOrNone(code); }),
+    Number("receive_idle", 0, 3600, [](Settings& s, int seconds) { s.receive_idle_s = seconds; }),
+    Word("check", {"on", "off"}, [](Settings& s, int word) { s.check = word == 0; }),
+    Word("charset", {"none", "utf8", "ascii"},
+         [](Settings& s, int word) { s.charset = static_cast<basic::Charset>(word); }),
 };
+// clang-format on
 // The words' places are the values of the fields' enums.
 static_assert(static_cast<int>(Handshake::kNone) == 3 && static_cast<int>(Handshake::kXon) == 2 &&
               static_cast<int>(Handshake::kCts) == 1 && static_cast<int>(Handshake::kStatus) == 0);
