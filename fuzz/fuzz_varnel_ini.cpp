@@ -76,7 +76,7 @@ Expected ExpectedOf(std::string bytes) {
     want.speed = static_cast<int>(value);
   }
   skip_line();
-  static const std::vector<std::string_view> kNames = SettingNames();
+  static const std::vector<std::string_view> kNames = pc::SettingNames();
   while (i < bytes.size()) {
     std::string line;
     while (i < bytes.size() && !IsLineEnd(bytes[i])) line.push_back(bytes[i++]);
