@@ -38,6 +38,7 @@ void PocketComputer::Process(Duration now) {
 }
 
 bool PocketComputer::ReadyAt(Duration now) {
+  if (now < link_.ready_from) return false;
   switch (mode_) {
     case PocketMode::kNeverReady:
       return false;
@@ -70,7 +71,7 @@ bool PocketComputer::Ready() {
 
 ModemLines PocketComputer::LinesNow() {
   bool ready = Ready();
-  return {.cts = ready, .dsr = false, .ri = false, .dcd = ready};
+  return {.cts = ready, .dsr = link_.dsr, .ri = false, .dcd = ready && !link_.dcd_off};
 }
 
 void PocketComputer::OnArrived(uint8_t byte, Duration at) {
@@ -102,6 +103,7 @@ Duration PocketComputer::NextChange() {
     if (at > now && (next == Duration(0) || at < next)) next = at;
   };
   consider(busy_until_);
+  consider(link_.ready_from);
   if (link_.report_delay > Duration(0))
     for (const auto& change : shown_) consider(change.first + link_.report_delay);
   return next;

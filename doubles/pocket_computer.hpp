@@ -29,6 +29,9 @@ struct PocketLink {
   size_t high_water = 6;     // the ready line drops (or XOFF goes) at this many waiting bytes
   size_t low_water = 2;      // and rises (or XON goes) at this many
   bool ready_wired = true;   // false: CTS and DCD are always on at the PC
+  bool dsr = false;          // the pocket computer's ER (pin 14) wired to the PC's DSR: on
+  bool dcd_off = false;      // the PC's DCD neither wired to the ready line nor held high
+  Duration ready_from{0};    // not ready before this (INPUT #1 typed only then)
   bool xon_xoff = false;     // XOFF and XON instead of the ready line
   Duration report_delay{0};  // the adapter shows modem line changes this much later
 };

@@ -50,6 +50,7 @@ class RecordingHardware final : public PcHardware {
   std::chrono::microseconds TimeToNextLook() override { return inner_.TimeToNextLook(); }
   bool LinkLost() override { return inner_.LinkLost(); }
   LineDamage DamageCounts(int port_index) override { return inner_.DamageCounts(port_index); }
+  bool HasModemLines(int port_index) override { return inner_.HasModemLines(port_index); }
   Duration Now() override { return inner_.Now(); }
   void WaitForInterrupt() override {
     Note("halt");

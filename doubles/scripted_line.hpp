@@ -32,6 +32,9 @@ class ScriptedLine : public SerialLine {
   // Bytes of Transmit still to come.
   size_t Untransmitted() const { return outgoing_.size(); }
   void SetModemLines(const ModemLines& lines) { lines_ = lines; }
+  // A device without modem lines (a pseudo-terminal): HasModemLines says false.
+  void SetNoModemLines() { has_modem_lines_ = false; }
+  bool HasModemLines() const override { return has_modem_lines_; }
   // Events the device driver counted (line errors, modem line changes), taken at the next look.
   void InjectEvents(const LineEvents& events) { events_ = events; }
   // Line errors the device's driver counts now (noise on the line), with their events.
@@ -91,6 +94,7 @@ class ScriptedLine : public SerialLine {
   const Clock& clock_;
   std::function<void(Duration)> rest_;
   bool present_;
+  bool has_modem_lines_ = true;
   bool attached_ = false;
   uint16_t divisor_ = 12;
   uint8_t format_ = 0x03;

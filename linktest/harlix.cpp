@@ -1,7 +1,17 @@
 #include "linktest/harlix.hpp"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "base/bytes.hpp"
+#include "common/messages.hpp"
+#include "common/replacing_file.hpp"
 #include "common/shown_text.hpp"
+#include "host/host_errors.hpp"
+#include "host/host_file.hpp"
+#include "host/replace_calls.hpp"
+#include "linktest/modem_watch.hpp"
 #include "serial/driver/com_driver.hpp"
 #include "serial/driver/readiness.hpp"
 
@@ -49,10 +59,75 @@ void RunLinkTest(Console& console, PcHardware& hardware, ComDriver& driver, int 
   }
 }
 
+constexpr std::string_view kAdviceOption = "--advice=";
+
+// The FILE of --advice=FILE among the arguments (the others are ignored, as always); none
+// when there is no such option. Says why and gives false for one that cannot be: no name, a
+// name that is there already (harlix never replaces a file), or one that cannot be made.
+bool AdviceFileOf(const std::vector<std::string>& arguments, std::optional<std::string>* file) {
+  for (const std::string& argument : arguments) {
+    if (!argument.starts_with("--advice")) continue;
+    if (!argument.starts_with(kAdviceOption) || argument.size() == kAdviceOption.size()) {
+      SayOnStandardError("harlix: --advice needs a file: --advice=FILE");
+      return false;
+    }
+    *file = argument.substr(kAdviceOption.size());
+  }
+  if (!*file) return true;
+  FileStatus status;
+  if (StatusOf(**file, &status)) {
+    SayOnStandardError("harlix: " + ShownText(**file) +
+                       " is there already: --advice writes only a new file");
+    return false;
+  }
+  if (int error = CheckCanCreate(**file)) {
+    SayOnStandardError("harlix: " + ShownText(**file) +
+                       " cannot be made: the folder or the name refuses it (error " +
+                       std::to_string(RunErrorCodeFor(error)) + ")");
+    return false;
+  }
+  return true;
+}
+
+// Beside the screen, once the run ends: what the port showed and the settings that fit, and
+// with --advice those settings as a varnel.ini of their own in file (never replacing one that
+// another program made there meanwhile).
+void SayAdvice(const ModemWatch& watch, char port_character,
+               const std::optional<std::string>& file) {
+  const Advice advice = AdviceFor(watch);
+  if (advice.lines.empty()) return;
+  std::vector<std::string> said = advice.lines;
+  said.push_back(advice.SettingsLine());
+  if (file) {
+    const std::string text = advice.SettingsFile(port_character);
+    ReplacingFile replacement;
+    HostFile written = replacement.Begin(*file, SourceSite::current());
+    written.WriteAll(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                     SourceSite::current());
+    written.Close(SourceSite::current());
+    if (int error = replacement.TryCommit(nullptr)) {
+      replacement.Abandon();
+      if (!replacement.ChangedMeanwhile()) ThrowIoError(error, SourceSite::current());
+      said.push_back(ShownText(*file) +
+                     " was made by another program meanwhile: it is kept, and the settings are "
+                     "not written");
+    } else {
+      said.push_back("these settings are in " + ShownText(*file));
+    }
+  }
+  SayOnStandardError(said);
+}
+
 }  // namespace
 
-int RunHarlix(Tool& tool, PcHardware& hardware) {
+int RunHarlix(Tool& tool, PcHardware& pc_hardware) {
   Console& console = tool.console;
+  std::optional<std::string> advice_file;
+  if (!AdviceFileOf(tool.arguments, &advice_file)) return 2;
+  // Every status word of the port the test uses also goes to the watch, from the port's
+  // opening to its release.
+  ModemWatch watch;
+  WatchedHardware hardware(pc_hardware, watch);
   ComDriver driver(hardware);  // gives the port back on every way out of this function
   driver.ComDriverInit();
   char port_character = '1';
@@ -69,10 +144,13 @@ int RunHarlix(Tool& tool, PcHardware& hardware) {
     console.WriteLine(ShownText(std::string_view(&port_character, 1)));
   } while (port_character != '1' && port_character != '2');
   const int port_index = port_character - '1';
+  hardware.WatchPort(port_index);
   driver.ComOpen(port_character, line_speed, 1, 8, 'N');
+  watch.SetHasModemLines(hardware.HasModemLines(port_index));
   console.WriteLine(Text() << "COM " << port_index + 1 << " open!");
   console.WriteLine("Waiting for Pocket Computer. Press <ESC> to abort!");
   RunLinkTest(console, hardware, driver, port_index);
+  SayAdvice(watch, port_character, advice_file);
   return hardware.LinkLost() ? 1 : 0;
 }
 

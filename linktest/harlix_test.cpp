@@ -2,17 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cable/settings_file.hpp"
 #include "doubles/pocket_computer.hpp"
 #include "doubles/scripted_console.hpp"
+#include "linktest/modem_watch.hpp"
 #include "serial/pc/virtual_pc.hpp"
+#include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 
 namespace pc::harlix {
 namespace {
 
 using serial::PocketComputer;
+using serial::PocketLink;
 using serial::PocketMode;
+using testing::EntriesIn;
+using testing::ReadFile;
 using testing::ScriptedConsole;
+using testing::TempDir;
 
 constexpr const char* kIntro =
     "\fHarlix - Standard Edition\n"
@@ -136,6 +147,147 @@ TEST(Harlix, InputClosedAtTheExitPromptEndsLikeCtrlC) {
   rig.Run("1");
   EXPECT_EQ(rig.exit_code, 255);
   EXPECT_EQ(rig.pc.GetVector(0x0C), serial::VirtualPc::DefaultVector(0x0C));
+}
+
+// What harlix says on standard error once the run ends, for each kind of cable: the facts
+// its looks at CTS, DSR and DCD showed, and the settings that fit.
+TEST(HarlixAdvice, EachCableGetsTheLinesOfWhatItsPortShowed) {
+  using namespace std::chrono_literals;
+  const std::string kChanged =
+      "the ready line (RR, pin 11) is wired to the PC's CTS: varnel needs no delays\n";
+  const std::string kNoDelays = "settings that fit in varnel.ini: handshake=none line_delay=60\n";
+  struct Case {
+    const char* what;
+    PocketMode mode;
+    PocketLink link;
+    bool modem_lines;
+    bool escape;  // the wait never ends: Esc after 5 s
+    std::string said;
+  };
+  PocketLink late;  // INPUT #1 typed while harlix waits
+  late.ready_from = 2s;
+  PocketLink late_dcd_off = late;
+  late_dcd_off.dcd_off = true;
+  PocketLink late_dsr_on = late;
+  late_dsr_on.dsr = true;
+  PocketLink no_ready_wire;  // a pocket computer with a buffer, its ready line not wired
+  no_ready_wire.buffer_size = 256;
+  no_ready_wire.ready_wired = false;
+  const Case cases[] = {
+      {"RR wired to CTS and DCD",
+       PocketMode::kWaitingForLine,
+       {},
+       true,
+       false,
+       kChanged + "settings that fit in varnel.ini: handshake=status\n"},
+      {"INPUT typed while harlix waits", PocketMode::kWaitingForLine, late, true, false,
+       kChanged + "settings that fit in varnel.ini: handshake=status\n"},
+      {"no ready wire: CTS and DCD held high", PocketMode::kWaitingForLine, no_ready_wire, true,
+       false,
+       "CTS never changed: the PC's CTS is not wired to RR (pin 11), or is tied high; send with "
+       "handshake=none and line_delay=60 (100 if bytes are lost)\n" +
+           kNoDelays},
+      {"CTS never on",
+       PocketMode::kNeverReady,
+       {},
+       true,
+       true,
+       "CTS never came on: check the ready wire (pin 11) and, on a USB adapter, whether its "
+       "CTS is inverted\n" +
+           kNoDelays},
+      {"CTS changes, DCD off", PocketMode::kWaitingForLine, late_dcd_off, true, true,
+       kChanged +
+           "the PC's DCD is off: handshake=status waits for it; use handshake=cts, or tie DCD "
+           "high\n"
+           "settings that fit in varnel.ini: handshake=cts\n"},
+      {"CTS changes, DSR on", PocketMode::kWaitingForLine, late_dsr_on, true, true,
+       kChanged + "the PC's DSR is on (the pocket computer's ER, pin 14, may be wired to it): "
+                  "handshake=status needs DSR off; use handshake=cts\n"
+                  "settings that fit in varnel.ini: handshake=cts\n"},
+      {"a device without modem lines",
+       PocketMode::kWaitingForLine,
+       {},
+       false,
+       false,
+       "this device has no modem lines (a pseudo-terminal, or an adapter without them): send "
+       "with handshake=none and line_delay=60\n" +
+           kNoDelays},
+  };
+  for (const Case& c : cases) {
+    HarlixRig rig(c.mode);
+    rig.com1.SetLink(c.link);
+    if (!c.modem_lines) rig.com1.SetNoModemLines();
+    if (c.escape) {
+      rig.console.on_keyboard_look = [&] {
+        if (rig.console.KeysLeft() == 0 && rig.clock.Now() > 5s) rig.console.PressKey(27);
+      };
+    }
+    ::testing::internal::CaptureStderr();
+    rig.Run(c.escape ? "1" : "1\r");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said) << c.what;
+    EXPECT_EQ(rig.exit_code, 0) << c.what;
+  }
+}
+
+// Every setting an advice line names is one that varnel.ini takes.
+TEST(HarlixAdvice, EverySettingItNamesIsAVarnelIniSetting) {
+  const std::vector<std::string_view> table = AllAdviceLines();
+  std::vector<std::string> lines(table.begin(), table.end());
+  for (const char* handshake : {"status", "cts", "none"}) {
+    for (int delay : {0, 60}) {
+      Advice advice;
+      advice.handshake = handshake;
+      advice.line_delay_ms = delay;
+      lines.push_back(advice.SettingsLine());
+      // The file of --advice reads as settings without a word of warning.
+      int warnings = 0;
+      Settings settings =
+          ParseSettings(advice.SettingsFile('2'), [&](const std::string&) { ++warnings; });
+      EXPECT_EQ(warnings, 0) << advice.SettingsFile('2');
+      EXPECT_EQ(settings.port_character, '2');
+      EXPECT_EQ(settings.line_delay_ms, delay);
+    }
+  }
+  const std::regex setting("([a-z_]+)=([a-z0-9]+)");
+  int named = 0;
+  for (const std::string& line : lines) {
+    for (std::sregex_iterator it(line.begin(), line.end(), setting), end; it != end; ++it) {
+      int warnings = 0;
+      EXPECT_NO_THROW(ParseSettings("1\r\n1200\r\n" + it->str() + "\r\n", [&](const std::string&) {
+        ++warnings;
+      })) << it->str();
+      EXPECT_EQ(warnings, 0) << it->str();
+      ++named;
+    }
+  }
+  EXPECT_GE(named, 10);
+}
+
+// --advice=FILE writes the settings that fit to a new FILE, and refuses one that is there
+// before anything is asked.
+TEST(HarlixAdvice, TheAdviceFileIsANewVarnelIni) {
+  TempDir dir;
+  {
+    HarlixRig rig(PocketMode::kWaitingForLine);
+    ::testing::internal::CaptureStderr();
+    rig.SerialRig::Run(RunHarlix, {"--advice=CABLE.INI"}, "2\r");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rig.exit_code, 0);
+    EXPECT_EQ(ReadFile("CABLE.INI"), "2\r\n1200\r\nhandshake=status\r\n");
+    EXPECT_NE(said.find("these settings are in CABLE.INI\n"), std::string::npos) << said;
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);  // no temporary file is left
+  }
+  for (const char* argument : {"--advice=CABLE.INI", "--advice=", "--advice"}) {
+    HarlixRig rig(PocketMode::kWaitingForLine);
+    ::testing::internal::CaptureStderr();
+    std::string screen = rig.SerialRig::Run(RunHarlix, {argument}, "2\r");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rig.exit_code, 2) << argument;
+    EXPECT_EQ(screen, "") << argument;  // before the dialogue
+    EXPECT_FALSE(rig.com2.Attached()) << argument;
+    EXPECT_EQ(said.substr(0, 8), "harlix: ") << argument;
+  }
+  EXPECT_EQ(ReadFile("CABLE.INI"), "2\r\n1200\r\nhandshake=status\r\n");
 }
 
 }  // namespace

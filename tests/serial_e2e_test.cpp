@@ -363,6 +363,14 @@ TEST(SerialBinaries, HarlixOverAPseudoTerminal) {
   harlix.Send("x\r");
   EXPECT_EQ(harlix.Wait(), 0);
   EXPECT_TRUE(com1.DeviceSettingsAsBefore());
+  // Once the run ended: what the port showed, after the screen's last line.
+  const std::string& output = harlix.Output();
+  const size_t advice = output.find(
+      "this device has no modem lines (a pseudo-terminal, or an adapter without them): send "
+      "with handshake=none and line_delay=60\r\n"
+      "settings that fit in varnel.ini: handshake=none line_delay=60\r\n");
+  EXPECT_NE(advice, std::string::npos) << output;
+  EXPECT_GT(advice, output.find("Press <ENTER> for exit!")) << output;
 }
 
 TEST(SerialBinaries, HarlixInputClosedAtThePortQuestion) {

@@ -39,7 +39,7 @@ class HostLine final : public SerialLine {
   void WaitOnDevice(std::chrono::microseconds longest) override;
   void Release() override;
 
-  bool HasModemLines() const;
+  bool HasModemLines() const override;
   // System calls made for status queries and transfers, for the benchmark.
   uint64_t SystemCalls() const;
 

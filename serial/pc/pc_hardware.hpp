@@ -57,6 +57,9 @@ class PcHardware {
   // Never blocks, changes nothing. The line errors the port's device counted since the
   // program first touched the port; none for a port without a device.
   virtual LineDamage DamageCounts(int port_index) = 0;
+  // Never blocks, changes nothing. Whether the port's device has modem lines at all (see
+  // SerialLine::HasModemLines); true for a port that is not attached.
+  virtual bool HasModemLines(int port_index) = 0;
   // Never blocks, changes nothing. The PC's clock, for the pauses a program makes between
   // bytes.
   virtual Duration Now() = 0;

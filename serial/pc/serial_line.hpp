@@ -61,6 +61,10 @@ class SerialLine {
   virtual bool Receive(uint8_t* byte) = 0;
   // Never blocks, changes nothing. The modem-status lines as they are now.
   virtual ModemLines GetModemLines() = 0;
+  // Never blocks, changes nothing. Whether the device has modem lines at all: false for a
+  // pseudo-terminal or an adapter without them, whose lines read as CTS and DCD on; true for
+  // a line not attached yet.
+  virtual bool HasModemLines() const { return true; }
   // Never blocks. What the device's driver counted since the last call (taken: counted once).
   virtual LineEvents TakeEvents() { return {}; }
   // Never blocks, changes nothing. The line errors counted since Attach (none where the

@@ -161,6 +161,11 @@ LineDamage VirtualPc::DamageCounts(int port_index) {
   return lines_[port_index]->Damage();
 }
 
+bool VirtualPc::HasModemLines(int port_index) {
+  if (port_index < 0 || port_index >= kSerialPorts || !uarts_[port_index]->Attached()) return true;
+  return lines_[port_index]->HasModemLines();
+}
+
 bool VirtualPc::LinkLost() {
   for (int p = 0; p < kSerialPorts; ++p)
     if (uarts_[p]->Attached() && !lines_[p]->Working()) return true;

@@ -52,6 +52,7 @@ class VirtualPc final : public PcHardware {
   std::chrono::microseconds TimeToNextLook() override;
   void WaitForInterrupt() override;
   bool LinkLost() override;
+  bool HasModemLines(int port_index) override;
   LineDamage DamageCounts(int port_index) override;
   Duration Now() override { return clock_.Now(); }
 
