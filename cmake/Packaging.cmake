@@ -89,8 +89,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 pocket computer on a PC and move them over a serial cable: kolvar (program
 size and keyword count, with a log), brisko (line-ending converter), omblet
 (carriage return stripping copy), harlix (guided cable test), varnel
-(sends programs byte by byte, paced by the port's status) and empfang
-(receives programs from the pocket computer). kolvar and varnel also say what
+(sends programs byte by byte, paced by the port's status), empfang
+(receives programs from the pocket computer) and renum (renumbers a program
+with its jump targets). kolvar and varnel also say what
 the pocket computer will make of a program: line numbers, line lengths,
 characters, jumps and the RAM card it needs.")
 set(CPACK_GENERATOR DEB TGZ)

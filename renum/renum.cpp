@@ -1,0 +1,189 @@
+#include "renum/renum.hpp"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/run_error.hpp"
+#include "common/file_args.hpp"
+#include "common/messages.hpp"
+#include "common/output_name.hpp"
+#include "common/replacing_file.hpp"
+#include "common/shown_text.hpp"
+#include "host/host_file.hpp"
+#include "renum/renumber.hpp"
+
+namespace pc::renum {
+namespace {
+
+constexpr FileToolTexts kTexts{
+    .banner = "renum ",
+    .prompt = "Enter file: ",
+    .banner_line_before_prompt = false,
+    .empty_name_ends_run = true,
+    .not_found_tail = " not found!",
+};
+constexpr OverwriteUse kOverwriteUse{"Overwrite file ", true};
+constexpr std::string_view kUsage =
+    "usage: renum [--start N] [--step N] [--lines FIRST-LAST] [--dry-run] [--force] FILE...";
+constexpr size_t kMessagesShown = 20;  // of each kind per file; then how many more
+
+struct Run {
+  RenumberOptions options;
+  bool dry_run = false;
+  std::vector<std::string> files;
+};
+
+// A whole decimal number from 1 to 65279; none for anything else.
+std::optional<uint32_t> NumberOf(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  uint32_t number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (number < 1 || number > kHighestNumber) return std::nullopt;
+  return number;
+}
+
+// The options and the file names; none for a usage error.
+std::optional<Run> RunOf(const std::vector<std::string>& arguments) {
+  Run run;
+  std::optional<uint32_t> start;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string argument = arguments[i];
+    if (!argument.starts_with("--")) {
+      run.files.push_back(argument);
+      continue;
+    }
+    std::string value;
+    if (size_t equals = argument.find('='); equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+      argument.resize(equals);
+    } else if (argument == "--start" || argument == "--step" || argument == "--lines") {
+      if (++i == arguments.size()) return std::nullopt;
+      value = arguments[i];
+    }
+    if (argument == "--start" || argument == "--step") {
+      std::optional<uint32_t> number = NumberOf(value);
+      if (!number) return std::nullopt;
+      if (argument == "--start") {
+        start = *number;
+      } else {
+        run.options.step = *number;
+      }
+    } else if (argument == "--lines") {
+      const size_t dash = value.find('-');
+      std::optional<uint32_t> first = NumberOf(value.substr(0, dash));
+      std::optional<uint32_t> last =
+          dash == std::string::npos ? std::nullopt : NumberOf(value.substr(dash + 1));
+      if (!first || !last || *first > *last) return std::nullopt;
+      run.options.first = *first;
+      run.options.last = *last;
+    } else if (argument == "--dry-run" && value.empty()) {
+      run.dry_run = true;
+    } else if (argument == "--force" && value.empty()) {
+      run.options.force = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  // With --lines, the range's new numbers start at its first unless --start says otherwise.
+  run.options.start = start ? *start : run.options.first > 1 ? run.options.first : 10;
+  return run;
+}
+
+// "NAME:LINE: text" for each message, at most kMessagesShown, then how many more.
+void SayMessages(const std::string& name, const std::vector<LineMessage>& messages) {
+  if (messages.empty()) return;
+  std::vector<std::string> said;
+  for (const LineMessage& message : messages) {
+    if (said.size() == kMessagesShown) break;
+    said.push_back(ShownText(name) + ":" + std::to_string(message.file_line) + ": " + message.text);
+  }
+  if (messages.size() > said.size())
+    said.push_back(ShownText(name) + ": " +
+                   Counted(static_cast<int64_t>(messages.size() - said.size()), "more"));
+  SayOnStandardError(said);
+}
+
+// "NAME: 57 lines renumbered 10-570 by 10; 23 jump targets rewritten".
+std::string ResultLine(const std::string& name, const Renumbered& done, uint32_t step,
+                       bool dry_run) {
+  const std::string would = dry_run ? " would be" : "";
+  return ShownText(name) + ": " + Counted(done.lines, "line") + would + " renumbered " +
+         std::to_string(done.first_new) + "-" + std::to_string(done.last_new) + " by " +
+         std::to_string(step) + "; " + Counted(done.targets_rewritten, "jump target") + would +
+         " rewritten";
+}
+
+// One file: false when it was refused.
+bool RenumberFile(Console& console, const Run& run, OverwriteAnswer& answer,
+                  const std::string& name, HostFile& file) {
+  const FileStatus opened = file.StatusAtOpen();
+  std::string bytes(static_cast<size_t>(opened.size), '\0');
+  const size_t got =
+      file.Read(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), SourceSite::current());
+  if (got != bytes.size()) ThrowRunError(kErrReadPastEnd);  // cut while it was read
+  file.Close(SourceSite::current());
+  const Renumbered done = Renumber(bytes, run.options);
+  if (!done.refusals.empty()) {
+    SayMessages(name, done.refusals);
+    SayMessages(name, done.notes);
+    SayOnStandardError(ShownText(name) + ": not renumbered");
+    return false;
+  }
+  SayMessages(name, done.notes);
+  if (done.lines == 0 || !done.changed) {
+    console.WriteLine(ShownText(name) + ": nothing to renumber");
+    return true;
+  }
+  if (run.dry_run) {
+    console.WriteLine(ResultLine(name, done, run.options.step, true));
+    return true;
+  }
+  if (ConfirmOverwrite(console, name, kOverwriteUse, answer) == OverwriteDecision::kSkip)
+    return true;
+  // The new text replaces the file only when complete, with its rights, and only if no other
+  // program changed it meanwhile.
+  ReplacingFile replacement;
+  HostFile written = replacement.Begin(name, SourceSite::current());
+  replacement.KeepRights(written, opened, SourceSite::current());
+  written.WriteAll(reinterpret_cast<const uint8_t*>(done.bytes.data()), done.bytes.size(),
+                   SourceSite::current());
+  written.Close(SourceSite::current());
+  replacement.Commit(&opened, SourceSite::current());
+  console.WriteLine(ResultLine(name, done, run.options.step, false));
+  if (std::string note = replacement.TakeNote(); !note.empty()) SayOnStandardError(note);
+  return true;
+}
+
+}  // namespace
+
+int RunRenum(Tool& tool) {
+  std::optional<Run> run = RunOf(tool.arguments);
+  if (!run) {
+    SayOnStandardError(std::string(kUsage));
+    return 2;
+  }
+  Console& console = tool.console;
+  console.ClearScreen();
+  // The banner shows every argument; the list is the file names alone.
+  WriteBanner(tool, kTexts.banner);
+  std::vector<std::string> names = run->files;
+  if (names.empty()) {
+    std::string typed = AskFileName(console, kTexts.prompt);
+    if (typed.empty()) return 0;
+    names.push_back(std::move(typed));
+  }
+  console.WriteLine();
+  OverwriteAnswer answer;
+  bool refused = false;
+  ForEachFile(tool, kTexts, names, [&](const std::string& name, HostFile& file) {
+    if (!RenumberFile(console, *run, answer, name, file)) refused = true;
+  });
+  return refused ? 1 : 0;
+}
+
+}  // namespace pc::renum

@@ -1,0 +1,209 @@
+#include "renum/renumber.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "basic/stored_line.hpp"
+
+namespace pc::renum {
+namespace {
+
+std::string Joined(const std::vector<LineMessage>& messages) {
+  std::string text;
+  for (const LineMessage& message : messages)
+    text += std::to_string(message.file_line) + ": " + message.text + "\n";
+  return text;
+}
+
+// Each case: a program (lines ended by CR unless the case says otherwise) and what it becomes,
+// or the refusals; the notes either way.
+TEST(Renumber, EachTargetTheMachineFindsAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::string program;
+    std::string result;  // empty: refused
+    std::string refusals = {};
+    std::string notes = {};
+    RenumberOptions options = {};
+  };
+  RenumberOptions by_five;
+  by_five.start = 100;
+  by_five.step = 5;
+  RenumberOptions middle;  // lines 20-30 only, from 21 by 1
+  middle.first = 20;
+  middle.last = 30;
+  middle.start = 21;
+  middle.step = 1;
+  RenumberOptions forced;
+  forced.force = true;
+  const Case cases[] = {
+      {"every target keyword",
+       "1 GOTO 2\r2 GOSUB 3\r3 IF A THEN 4\r4 RESTORE 5\r5 RUN 6\r"
+       "6 ARUN 7\r7 AUTOGOTO 8\r8 LIST 9\r9 END\r",
+       "10 GOTO 20\r20 GOSUB 30\r30 IF A THEN 40\r40 RESTORE 50\r50 RUN 60\r60 ARUN 70\r"
+       "70 AUTOGOTO 80\r80 LIST 90\r90 END\r"},
+      {"no blanks, abbreviations, lower case", "1 A=1:GOTO2\r2 IF A=2THEN3\r3 GOS. 1\r4 goto 1\r",
+       "10 A=1:GOTO20\r20 IF A=2THEN30\r30 GOS. 10\r40 goto 10\r"},
+      {"THEN before a statement, and a number that is no target",
+       "1 IF A THEN PRINT 5\r2 PRINT 1:A=2\r", "10 IF A THEN PRINT 5\r20 PRINT 1:A=2\r"},
+      {"ON lists", "1 ON A GOSUB 1,2,3\r2 ON B GOTO 3 ,1\r3 END\r",
+       "10 ON A GOSUB 10,20,30\r20 ON B GOTO 30 ,10\r30 END\r"},
+      {"a range keeps its lines", "10 A\r20 B\r30 C\r40 LLIST 15,35:DELETE 20,30\r",
+       "100 A\r105 B\r110 C\r115 LLIST 105,110:DELETE 105,110\r", "", "", by_five},
+      {"strings, REM and labels stay",
+       "1 PRINT \"GOTO 1\":GOTO \"S\"\r2 REM GOTO 1\r3 A=1:REMGOTO 2\r",
+       "10 PRINT \"GOTO 1\":GOTO \"S\"\r20 REM GOTO 1\r30 A=1:REMGOTO 2\r"},
+      {"CHAIN and RENUM keep their numbers", "1 CHAIN 100\r2 RENUM 5,1\r",
+       "10 CHAIN 100\r20 RENUM 5,1\r"},
+      {"leading zeros and blanks inside a target, lines without a number",
+       "  1 GOTO 02\r' a comment\r002 GOTO 1 0\r10 END\r",
+       "  10 GOTO 20\r' a comment\r20 GOTO 30\r30 END\r"},
+      {"a target to no line stays, with a note", "1 GOTO 500\r2 END\r", "10 GOTO 500\r20 END\r", "",
+       "1: line 1: GOTO 500: there is no line 500; kept as it is\n"},
+      {"a target to no line that renumbering would make real", "1 GOTO 20\r2 END\r", "",
+       "1: line 1: GOTO 20: there is no line 20, and after renumbering there would be one: fix "
+       "the target first\n"},
+      {"a computed target", "1 GOTO A*10\r2 GOSUB 100+K\r3 ON A GOTO 1,B\r", "",
+       "1: line 1: GOTO A*10: a computed target: the program counts on its numbers (--force "
+       "renumbers it anyway)\n"
+       "2: line 2: GOSUB 100+K: a computed target: the program counts on its numbers (--force "
+       "renumbers it anyway)\n"
+       "3: line 3: GOTO 1,B: a computed target: the program counts on its numbers (--force "
+       "renumbers it anyway)\n"},
+      {"a computed target with --force", "1 GOTO A*10\r2 GOTO 1\r", "10 GOTO A*10\r20 GOTO 10\r",
+       "", "1: line 1: GOTO A*10: a computed target, left as it is (--force)\n", forced},
+      {"ELSE where a target would stand", "1 IF A THEN 2 ELSE 1\r2 END\r", "",
+       "1: line 1: THEN 2 ELSE 1: ELSE stands where a target would; the PC-1360 has no ELSE "
+       "and reads this as one word\n"},
+      {"a number given again, and one out of order", "10 A\r20 B\r10 C\r5 D\r", "",
+       "3: line 10 again (first at 1): renum needs each number once, in rising order\n"
+       "4: line 5 after line 10: renum needs the numbers in rising order, as the PC-1360 keeps "
+       "them\n"},
+      {"past the highest number", "1 A\r2 B\r", "",
+       "2: lines 1-2 would become 65275-65285, past 65279, the highest number the PC-1360 "
+       "takes\n",
+       "",
+       [] {
+         RenumberOptions o;
+         o.start = 65275;
+         return o;
+       }()},
+      {"a range that would pass a line after it", "10 A\r20 B\r30 C\r40 D\r", "",
+       "3: lines 20-30 would become 21-40, which does not stay before line 40\n", "",
+       [] {
+         RenumberOptions o;
+         o.first = 20;
+         o.last = 30;
+         o.start = 21;
+         o.step = 19;
+         return o;
+       }()},
+      {"a range in the middle", "10 A\r20 B\r30 GOTO 20\r40 GOTO 30\r",
+       "10 A\r21 B\r22 GOTO 21\r40 GOTO 22\r", "", "", middle},
+      {"CR LF, CR and LF line ends, and a final Ctrl-Z with bytes after it",
+       "1 GOTO 2\r\n2 GOTO 3\n3 GOTO 1\r\x1A"
+       "4 GOTO 1\r",
+       "10 GOTO 20\r\n20 GOTO 30\n30 GOTO 10\r\x1A"
+       "4 GOTO 1\r"},
+      {"a line over 255 bytes after renumbering", "1 REM " + std::string(249, 'x') + "\r", "",
+       "1: line 10: 256 bytes after renumbering: the PC-1360 takes a line of at most 255\n"},
+      {"a line the new digits push past 80 characters", "1 REM " + std::string(74, 'x') + "\r",
+       "10 REM " + std::string(74, 'x') + "\r", "",
+       "1: line 10: 81 characters after renumbering: the PC-1360 cannot edit a line of more "
+       "than 80\n"},
+      {"a byte order mark",
+       "\xEF\xBB\xBF"
+       "1 GOTO 1\r",
+       "\xEF\xBB\xBF"
+       "10 GOTO 10\r"},
+  };
+  for (const Case& c : cases) {
+    Renumbered done = Renumber(c.program, c.options);
+    EXPECT_EQ(Joined(done.refusals), c.refusals) << c.what;
+    EXPECT_EQ(Joined(done.notes), c.notes) << c.what;
+    if (c.result.empty()) {
+      EXPECT_FALSE(done.refusals.empty()) << c.what;
+    } else {
+      EXPECT_EQ(done.bytes, c.result) << c.what;
+      EXPECT_EQ(done.changed, c.result != c.program) << c.what;
+    }
+  }
+}
+
+TEST(Renumber, CountsWhatItDoesAndKnowsWhenNothingChanges) {
+  Renumbered done = Renumber("10 GOTO 20\r20 GOTO 10\r30 END\r", {});
+  EXPECT_FALSE(done.changed);
+  EXPECT_EQ(done.lines, 3);
+  EXPECT_EQ(done.targets_rewritten, 0);
+  done = Renumber("1 GOTO 2\r2 GOTO 1\r3 END\r", {});
+  EXPECT_TRUE(done.changed);
+  EXPECT_EQ(done.lines, 3);
+  EXPECT_EQ(done.first_new, 10u);
+  EXPECT_EQ(done.last_new, 30u);
+  EXPECT_EQ(done.targets_rewritten, 2);
+  done = Renumber("' no numbers\rPRINT 1\r", {});
+  EXPECT_EQ(done.lines, 0);
+  EXPECT_FALSE(done.changed);
+}
+
+// Random programs: after renumbering every jump leads to the line it led to before (its
+// place in the file), no other byte changes, and renumbering back with the old start and
+// step gives the file back.
+TEST(Renumber, EveryJumpLeadsWhereItLedAndRenumberingBackGivesTheFile) {
+  const char* statements[] = {"PRINT \"GOTO 5\"", "A=1",       "REM GOTO 7",      "IF A THEN {}",
+                              "GOTO {}",          "GOSUB {}",  "ON A GOTO {},{}", "CLS",
+                              "LIST {}",          "RESTORE {}"};
+  std::mt19937 random(1360);
+  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  for (int round = 0; round < 300; ++round) {
+    const uint32_t count = 1 + below(30), start = 1 + below(50), step = 1 + below(20);
+    std::string program;
+    for (uint32_t i = 0; i < count; ++i) {
+      program += std::to_string(start + i * step) + " ";
+      for (uint32_t part = below(3) + 1; part > 0; --part) {
+        std::string statement = statements[below(std::size(statements))];
+        for (size_t at; (at = statement.find("{}")) != std::string::npos;)
+          statement.replace(at, 2, std::to_string(start + below(count) * step));
+        program += statement + (part > 1 ? ":" : "");
+      }
+      program += "\r\n";
+    }
+    Renumbered done = Renumber(program, {});
+    ASSERT_TRUE(done.refusals.empty()) << program << Joined(done.refusals);
+    auto lines_of = [](const std::string& text) {
+      std::vector<basic::StoredLine> lines;
+      for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        lines.push_back(basic::ReadStoredLine(std::string_view(text).substr(at, end - at)));
+        at = end + 2;
+      }
+      return lines;
+    };
+    std::vector<basic::StoredLine> before = lines_of(program), after = lines_of(done.bytes);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      ASSERT_EQ(*after[i].number, 10 + 10 * i);
+      ASSERT_EQ(before[i].targets.size(), after[i].targets.size()) << program;
+      for (size_t t = 0; t < before[i].targets.size(); ++t) {
+        // The place of the line a target leads to, before and after.
+        EXPECT_EQ((after[i].targets[t].number - 10) / 10,
+                  (before[i].targets[t].number - start) / step)
+            << program;
+      }
+      ASSERT_EQ(before[i].keywords.size(), after[i].keywords.size()) << program;
+    }
+    RenumberOptions back;
+    back.start = start;
+    back.step = step;
+    Renumbered again = Renumber(done.bytes, back);
+    ASSERT_TRUE(again.refusals.empty()) << Joined(again.refusals);
+    EXPECT_EQ(again.bytes, program);
+  }
+}
+
+}  // namespace
+}  // namespace pc::renum
