@@ -111,6 +111,9 @@ TEST(Renumber, EachTargetTheMachineFindsAndNothingElse) {
        "4 GOTO 1\r"},
       {"a line over 255 bytes after renumbering", "1 REM " + std::string(249, 'x') + "\r", "",
        "1: line 10: 256 bytes after renumbering: the PC-1360 takes a line of at most 255\n"},
+      {"a line over 255 bytes that does not change stays",
+       "1 GOTO 1\r' " + std::string(300, 'x') + "\r",
+       "10 GOTO 10\r' " + std::string(300, 'x') + "\r"},
       {"a line the new digits push past 80 characters", "1 REM " + std::string(74, 'x') + "\r",
        "10 REM " + std::string(74, 'x') + "\r", "",
        "1: line 10: 81 characters after renumbering: the PC-1360 cannot edit a line of more "
