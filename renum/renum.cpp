@@ -51,6 +51,7 @@ std::optional<uint32_t> NumberOf(std::string_view text) {
 std::optional<Run> RunOf(const std::vector<std::string>& arguments) {
   Run run;
   std::optional<uint32_t> start;
+  bool lines_given = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     std::string argument = arguments[i];
     if (!argument.starts_with("--")) {
@@ -81,6 +82,7 @@ std::optional<Run> RunOf(const std::vector<std::string>& arguments) {
       if (!first || !last || *first > *last) return std::nullopt;
       run.options.first = *first;
       run.options.last = *last;
+      lines_given = true;
     } else if (argument == "--dry-run" && value.empty()) {
       run.dry_run = true;
     } else if (argument == "--force" && value.empty()) {
@@ -90,7 +92,7 @@ std::optional<Run> RunOf(const std::vector<std::string>& arguments) {
     }
   }
   // With --lines, the range's new numbers start at its first unless --start says otherwise.
-  run.options.start = start ? *start : run.options.first > 1 ? run.options.first : 10;
+  run.options.start = start ? *start : lines_given ? run.options.first : 10;
   return run;
 }
 

@@ -74,6 +74,17 @@ TEST(Renum, ARefusedFileStaysAndTheRunGoesOn) {
             "BAD.BAS: not renumbered\n");
 }
 
+// With --lines, the new numbers start at the range's first unless --start says otherwise.
+TEST(Renum, TheRangeStartsAtItsFirstNumber) {
+  TempDir dir;
+  WriteFile("A.BAS", "1 A\r\n3 GOTO 1\r\n9 GOTO 3\r\n20 END\r\n");
+  Said said = RunRenumWith({"--lines", "1-9", "--step", "2", "A.BAS"}, "y");
+  EXPECT_EQ(ReadFile("A.BAS"), "1 A\r\n3 GOTO 1\r\n5 GOTO 3\r\n20 END\r\n");
+  said = RunRenumWith({"--lines=3-5", "--start=4", "A.BAS"}, "y");
+  EXPECT_EQ(ReadFile("A.BAS"), "1 A\r\n4 GOTO 1\r\n14 GOTO 4\r\n20 END\r\n");
+  EXPECT_EQ(said.run.exit_code, 0);
+}
+
 TEST(Renum, ABadOptionIsAUsageErrorBeforeAnything) {
   TempDir dir;
   WriteFile("A.BAS", kProgram);
