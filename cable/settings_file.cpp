@@ -431,13 +431,8 @@ bool WriteDefaultSettings(const FileStatus* blank) {
   // Written under a temporary name and renamed when complete: a full disk leaves nothing.
   static constexpr std::string_view kDefaults = "1\r\n1200\r\n";
   ReplacingFile replacement;
-  HostFile file = replacement.Begin(kSettingsName, SourceSite::current());
-  if (blank) replacement.KeepRights(file, *blank, SourceSite::current());
-  file.WriteAll(reinterpret_cast<const uint8_t*>(kDefaults.data()), kDefaults.size(),
-                SourceSite::current());
-  file.Close(SourceSite::current());
-  if (int error = replacement.TryCommit(blank)) {
-    replacement.Abandon();
+  if (int error = replacement.TryReplaceWith(kSettingsName, kDefaults, blank, blank,
+                                             SourceSite::current())) {
     if (!replacement.ChangedMeanwhile()) ThrowIoError(error, SourceSite::current());
     // Another program wrote the file meanwhile: its settings are the user's, and stay.
     SayOnStandardError(std::string(kSettingsName) +

@@ -94,6 +94,18 @@ void ReplacingFile::Commit(const FileStatus* expected, SourceSite where) {
   }
 }
 
+int ReplacingFile::TryReplaceWith(const std::string& target, std::string_view bytes,
+                                  const FileStatus* rights, const FileStatus* expected,
+                                  SourceSite where) {
+  HostFile file = Begin(target, where);
+  if (rights) KeepRights(file, *rights, where);
+  file.WriteAll(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), where);
+  file.Close(where);
+  const int error = TryCommit(expected);
+  if (error) Abandon();
+  return error;
+}
+
 void ReplacingFile::Abandon() {
   if (temporary_.empty() || keep_on_failure_) return;
   RemoveQuietly(temporary_);

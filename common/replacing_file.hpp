@@ -51,6 +51,12 @@ class ReplacingFile {
   bool ChangedMeanwhile() const { return changed_meanwhile_; }
   // TryCommit; on failure the temporary file is abandoned and the run stops with the error.
   void Commit(const FileStatus* expected, SourceSite where);
+  // Blocks while it writes. A whole new content at once: Begin, KeepRights with *rights when
+  // given, bytes, then TryCommit(expected). 0, or the host's reason with the temporary file
+  // abandoned (ChangedMeanwhile says whether the target changed). Begin, KeepRights and the
+  // write stop the run as they do alone.
+  int TryReplaceWith(const std::string& target, std::string_view bytes, const FileStatus* rights,
+                     const FileStatus* expected, SourceSite where);
   // Never blocks. What a commit left for the user (other names that keep the old content),
   // once: said by the caller when its screen line has ended. Empty for nothing.
   std::string TakeNote() { return std::move(note_); }

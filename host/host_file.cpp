@@ -38,6 +38,11 @@ void HostFile::Open(const std::string& name, FileAccess access, SourceSite where
   if (error != 0) ThrowIoError(error, where);
 }
 
+bool HostFile::ReadWhole(std::string* bytes, SourceSite where) {
+  bytes->assign(static_cast<size_t>(opened_.size), '\0');
+  return Read(reinterpret_cast<uint8_t*>(bytes->data()), bytes->size(), where) == bytes->size();
+}
+
 size_t HostFile::Read(uint8_t* bytes, size_t count, SourceSite where) {
   size_t done = 0;
   while (done < count) {

@@ -73,6 +73,10 @@ class HostFile {
   bool IsRegular() const { return regular_; }
   // Reads up to count bytes; fewer only at the end of the file.
   size_t Read(uint8_t* bytes, size_t count, SourceSite where);
+  // Blocks while it reads. The file's bytes from where the reading stands (its start, after
+  // the open) up to the length it had when it was opened, into *bytes; false when it had
+  // fewer by then (it was cut meanwhile). A read that fails throws as Read does.
+  bool ReadWhole(std::string* bytes, SourceSite where);
   // One read of up to count bytes: of a plain file, fewer means its end.
   size_t ReadOnce(uint8_t* bytes, size_t count, SourceSite where);
   size_t ReadAt(int64_t offset, uint8_t* bytes, size_t count, SourceSite where);

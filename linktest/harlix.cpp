@@ -101,12 +101,8 @@ void SayAdvice(const ModemWatch& watch, char port_character,
   if (file) {
     const std::string text = advice.SettingsFile(port_character);
     ReplacingFile replacement;
-    HostFile written = replacement.Begin(*file, SourceSite::current());
-    written.WriteAll(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                     SourceSite::current());
-    written.Close(SourceSite::current());
-    if (int error = replacement.TryCommit(nullptr)) {
-      replacement.Abandon();
+    if (int error =
+            replacement.TryReplaceWith(*file, text, nullptr, nullptr, SourceSite::current())) {
       if (!replacement.ChangedMeanwhile()) ThrowIoError(error, SourceSite::current());
       said.push_back(ShownText(*file) +
                      " was made by another program meanwhile: it is kept, and the settings are "

@@ -11,6 +11,7 @@
 #include "common/output_name.hpp"
 #include "common/replacing_file.hpp"
 #include "common/shown_text.hpp"
+#include "host/host_errors.hpp"
 #include "host/host_file.hpp"
 #include "renum/renumber.hpp"
 
@@ -124,10 +125,8 @@ std::string ResultLine(const std::string& name, const Renumbered& done, uint32_t
 bool RenumberFile(Console& console, const Run& run, OverwriteAnswer& answer,
                   const std::string& name, HostFile& file) {
   const FileStatus opened = file.StatusAtOpen();
-  std::string bytes(static_cast<size_t>(opened.size), '\0');
-  const size_t got =
-      file.Read(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), SourceSite::current());
-  if (got != bytes.size()) ThrowRunError(kErrReadPastEnd);  // cut while it was read
+  std::string bytes;
+  if (!file.ReadWhole(&bytes, SourceSite::current())) ThrowRunError(kErrReadPastEnd);
   file.Close(SourceSite::current());
   const Renumbered done = Renumber(bytes, run.options);
   if (!done.refusals.empty()) {
@@ -150,12 +149,9 @@ bool RenumberFile(Console& console, const Run& run, OverwriteAnswer& answer,
   // The new text replaces the file only when complete, with its rights, and only if no other
   // program changed it meanwhile.
   ReplacingFile replacement;
-  HostFile written = replacement.Begin(name, SourceSite::current());
-  replacement.KeepRights(written, opened, SourceSite::current());
-  written.WriteAll(reinterpret_cast<const uint8_t*>(done.bytes.data()), done.bytes.size(),
-                   SourceSite::current());
-  written.Close(SourceSite::current());
-  replacement.Commit(&opened, SourceSite::current());
+  if (int error =
+          replacement.TryReplaceWith(name, done.bytes, &opened, &opened, SourceSite::current()))
+    ThrowIoError(error, SourceSite::current());
   console.WriteLine(ResultLine(name, done, run.options.step, false));
   if (std::string note = replacement.TakeNote(); !note.empty()) SayOnStandardError(note);
   return true;

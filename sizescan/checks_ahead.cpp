@@ -49,10 +49,8 @@ std::optional<std::string> SmallFileBytes(const std::string& name, int64_t longe
   if (file.TryOpen(name, FileAccess::kReadOnly) != 0 || !file.IsRegular()) return std::nullopt;
   *status = file.StatusAtOpen();
   if (status->size > longest) return std::nullopt;
-  std::string bytes(static_cast<size_t>(status->size), '\0');
-  const size_t got =
-      file.Read(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), SourceSite::current());
-  if (got != bytes.size()) return std::nullopt;  // cut while it was read
+  std::string bytes;
+  if (!file.ReadWhole(&bytes, SourceSite::current())) return std::nullopt;  // cut meanwhile
   file.Close(SourceSite::current());
   return bytes;
 }
