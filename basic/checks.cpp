@@ -104,9 +104,6 @@ struct LineFacts {
   TextSpan lower_keyword_text;
   bool quote_open = false;
   ByteFacts as_codes, as_utf8;
-  const ByteFacts& Bytes(bool file_as_utf8) const {
-    return file_as_utf8 && multibyte ? as_utf8 : as_codes;
-  }
 };
 
 // How the lines of the file are read.

@@ -22,7 +22,6 @@ class ModemWatch {
   bool HasModemLines() const { return has_modem_lines_; }
   int Looks() const { return looks_; }
   bool CtsChanged() const { return cts_changes_ > 0; }
-  int CtsChanges() const { return cts_changes_; }
   bool CtsEverOn() const { return cts_on_seen_; }
   // DCD off at a look where CTS was on: the pocket computer was ready, the status word not.
   bool DcdOff() const { return dcd_off_with_cts_; }

@@ -105,12 +105,9 @@ const JumpTarget* TargetAt(const StoredLine& read, size_t at) {
 }
 
 bool HasElse(std::string_view text) {
-  for (size_t i = 0; i + 4 <= text.size(); ++i) {
-    std::string word(text.substr(i, 4));
-    for (char& c : word) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (word == "ELSE") return true;
-  }
-  return false;
+  constexpr std::string_view kElse = "ELSE";
+  auto same = [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b; };
+  return std::search(text.begin(), text.end(), kElse.begin(), kElse.end(), same) != text.end();
 }
 
 // What the file's numbered lines and their targets become.
@@ -119,9 +116,8 @@ class Plan {
   Plan(std::string_view file, const RenumberOptions& options) : file_(file), options_(options) {}
 
   Renumbered Make() {
-    size_t ctrl_z = file_.find(static_cast<char>(kCtrlZ));
-    program_ = file_.substr(0, ctrl_z == std::string_view::npos ? file_.size() : ctrl_z);
-    lines_ = LinesOf(program_);
+    const size_t ctrl_z = file_.find(static_cast<char>(kCtrlZ));
+    lines_ = LinesOf(file_.substr(0, ctrl_z == std::string_view::npos ? file_.size() : ctrl_z));
     for (Line& line : lines_) basic::ReadStoredLine(line.Text(file_), line.read);
     CheckNumbers();
     if (!result_.refusals.empty()) return std::move(result_);
@@ -399,7 +395,6 @@ class Plan {
   }
 
   std::string_view file_;
-  std::string_view program_;
   RenumberOptions options_;
   std::vector<Line> lines_;
   std::vector<uint32_t> numbers_;        // the old numbers, in rising order

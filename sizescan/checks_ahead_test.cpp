@@ -37,6 +37,17 @@ FileStatus StatusNow(const std::string& name) {
   return file.StatusAtOpen();
 }
 
+// Files P0.BAS, P1.BAS, ... of one line each, their names in order.
+std::vector<std::string> SmallPrograms(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    const std::string number = std::to_string(i);
+    names.push_back("P" + number + ".BAS");
+    WriteFile(names.back(), "10 PRINT " + number + "\r\n");
+  }
+  return names;
+}
+
 // Each file of a run, taken in the run's order: what was found ahead is what the run's own
 // thread finds of the same file; a file that cannot be done ahead, or that changed since, gets
 // none, and the files after it are not thrown off.
@@ -96,12 +107,7 @@ TEST(ChecksAhead, GivesWhatTheRunsOwnThreadFindsOfTheSameFile) {
 // passes it over, and the files after it are still done ahead.
 TEST(ChecksAhead, AFileTheWorkersHaveNotStartedOnIsTheRunsOwn) {
   TempDir dir;
-  std::vector<std::string> names;
-  for (int i = 0; i < 40; ++i) {
-    const std::string number = std::to_string(i);
-    names.push_back("P" + number + ".BAS");
-    WriteFile(names.back(), "10 PRINT " + number + "\r\n");
-  }
+  const std::vector<std::string> names = SmallPrograms(40);
   ChecksAhead ahead(names, basic::Charset::kNone, 1);
   size_t done_ahead = 0;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -129,12 +135,7 @@ TEST(ChecksAhead, WithoutWorkersNothingIsCheckedAhead) {
 // A run that ends early (a stop, a read that fails) takes the checks ahead down with it.
 TEST(ChecksAhead, ARunThatEndsEarlyDropsWhatWasCheckedAhead) {
   TempDir dir;
-  std::vector<std::string> names;
-  for (int i = 0; i < 50; ++i) {
-    const std::string number = std::to_string(i);
-    names.push_back("P" + number + ".BAS");
-    WriteFile(names.back(), "10 PRINT " + number + "\r\n");
-  }
+  const std::vector<std::string> names = SmallPrograms(50);
   ChecksAhead ahead(names, basic::Charset::kNone, 3);
   ahead.WaitForTheWorkers();
   EXPECT_TRUE(ahead.Take("P0.BAS", StatusNow("P0.BAS")));
