@@ -45,6 +45,8 @@ class Decoder {
   void Put(uint8_t code, std::string& out);
   // Never blocks. The text held back, at the end of the file.
   void Finish(std::string& out);
+  // Never blocks, changes nothing. Whether every code put so far is in the text given out.
+  bool HoldsNothing() const { return held_.empty(); }
 
  private:
   // The held "[" is an ordinary one: written, and what followed it decoded anew.

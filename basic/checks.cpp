@@ -531,7 +531,9 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
     lf_alone = true;
     Add(kRest, file_line, [] {
       return std::string(
-          "lines end in LF alone: the PC-1360 reads one line; brisko makes a copy with CR");
+          "lines end in LF alone: the size rule (done:, the log) reads them as one line; the "
+          "stored size reads each, as the community tokenizer does (the PC-1360 itself: not "
+          "confirmed); brisko makes a CR LF copy");
     });
   }
   if (facts.blank) return;  // an empty line is nothing
@@ -547,7 +549,9 @@ void ProgramChecks::State::Check(std::string_view line, LineEnd end, int64_t fil
                (cut ? "more than " + std::to_string(ProgramLines::kLongestLine)
                     : std::to_string(summary.body_bytes)) +
                " bytes: the PC-1360 cannot store more than " + std::to_string(kStorableLine) +
-               (line.size() > kStorableLine ? " (kolvar counts the first 255)" : "");
+               (line.size() > kTextLineLimit
+                    ? " (kolvar counts the first " + std::to_string(kTextLineLimit) + ")"
+                    : "");
       });
     } else {
       AddOnBytes(facts, [&](const ByteFacts& bytes, NoteList& list) {

@@ -74,7 +74,7 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "P.BAS:1: line 10: 81 characters: the PC-1360 cannot edit a line of more than 80\n"},
       {"a line too long to store, and a long one that stores",
        "10 REM " + std::string(300, 'x') + "\r20 A=1" + std::string(294, ' ') + "\r",
-       "P.BAS:1: line 10: 302 bytes: the PC-1360 cannot store more than 255 (kolvar counts "
+       "P.BAS:1: line 10: 302 bytes: the PC-1360 cannot store more than 254 (kolvar counts "
        "the first 255)\n"
        "P.BAS:2: line 20: 300 characters: the PC-1360 cannot edit a line of more than 80\n"},
       {"a keyword in another case, once a line, and words that are none",
@@ -137,7 +137,7 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "10 GOTO 500\r10 GOTO 600:REM " + std::string(300, 'x') + "\r",
        "P.BAS:2: line 10 again (first at 1): typed, the second replaces the first\n"
        "P.BAS:1: line 10: GOTO 500: there is no line 500\n"
-       "P.BAS:2: line 10: 308 bytes: the PC-1360 cannot store more than 255 (kolvar counts the "
+       "P.BAS:2: line 10: 308 bytes: the PC-1360 cannot store more than 254 (kolvar counts the "
        "first 255)\n"},
       {"a jump to a line that a number alone deletes", "10 GOTO 20\r20 A\r20\r",
        "P.BAS:3: line 20 again (first at 2): typed, the second replaces the first\n"
@@ -146,8 +146,9 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "10 GOTO 30\n20 PRINT \"A\n" + std::string(300, 'x') + "\n",
        "P.BAS:1: line 10: GOTO 30: there is no line 30\n"
        "P.BAS:3: no line number: the PC-1360 stores only numbered lines\n"
-       "P.BAS:1: lines end in LF alone: the PC-1360 reads one line; brisko makes a copy with "
-       "CR\n"
+       "P.BAS:1: lines end in LF alone: the size rule (done:, the log) reads them as one line; "
+       "the stored size reads each, as the community tokenizer does (the PC-1360 itself: not "
+       "confirmed); brisko makes a CR LF copy\n"
        "P.BAS:2: line 20: a double quote is not closed\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Joined(NotesOf(c.file)), c.notes) << c.what;

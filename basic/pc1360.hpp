@@ -22,8 +22,9 @@ inline constexpr RamCard kRamCards[] = {{2, 414}, {4, 2462}, {8, 6558}, {16, 147
 
 inline constexpr int kLowestLineNumber = 1;
 inline constexpr int kHighestLineNumber = 65279;
-inline constexpr size_t kEditableLine = 80;   // characters, the line number included
-inline constexpr size_t kStorableLine = 255;  // bytes
+inline constexpr size_t kEditableLine = 80;  // characters, the line number included
+// Bytes of a line's body: its length byte holds the body and the final 0x0D, at most 255.
+inline constexpr size_t kStorableLine = 254;
 
 // How a program that the machine stores in that many bytes fits: "needs a 16 KB card (7750
 // bytes left for variables)", "fits every card (2 KB card: 145 bytes left)", or "more than a

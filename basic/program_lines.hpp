@@ -17,7 +17,7 @@ enum class LineEnd : uint8_t { kCr, kCrLf, kLf, kNone };
 
 class ProgramLines {
  public:
-  // Longer than any line the machine reads (it edits 80 characters and stores a body of 255
+  // Longer than any line the machine reads (it edits 80 characters and stores a body of 254
   // bytes): the rest of such a line is dropped, and the line is said to be cut.
   static constexpr size_t kLongestLine = 64 * 1024;
 

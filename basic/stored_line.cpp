@@ -2,11 +2,12 @@
 
 #include <array>
 
+#include "basic/pc1360.hpp"
+
 namespace pc::basic {
 namespace {
 
 constexpr uint32_t kHighestNumber = 65279;
-constexpr size_t kStorableBody = 255;
 constexpr size_t kKeywordBytes = 2;
 constexpr size_t kTargetBytes = 3;
 
@@ -90,7 +91,7 @@ class LineReader {
     result_.only_number = at == line_.size();
     ReadBody(at);
     result_.stored = number >= 1 && number <= kHighestNumber && !result_.only_number &&
-                     result_.body_bytes <= kStorableBody;
+                     result_.body_bytes <= kStorableLine;
   }
 
  private:

@@ -36,7 +36,7 @@ struct StoredLine {
   std::optional<uint32_t> number;  // the leading digits, when there are any
   TextSpan number_text;
   // Whether the machine keeps the line: a number from 1 to 65,279, something after it, and a
-  // body of at most 255 bytes. A line with only its number deletes that line instead.
+  // body of at most 254 bytes. A line with only its number deletes that line instead.
   bool stored = false;
   bool only_number = false;
   size_t body_bytes = 0;  // the line costs body_bytes + 4 in the program

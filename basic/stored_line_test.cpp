@@ -72,9 +72,10 @@ TEST(ReadStoredLine, LinesTheMachineDoesNotStore) {
     EXPECT_EQ(line.only_number, c.only_number) << c.line;
   }
   EXPECT_TRUE(ReadStoredLine("65279 END").stored);
-  EXPECT_TRUE(ReadStoredLine("10 REM " + std::string(253, 'x')).stored);   // 255 bytes
-  EXPECT_FALSE(ReadStoredLine("10 REM " + std::string(254, 'x')).stored);  // 256 bytes
-  // A 300-character line whose blanks the machine drops stores in fewer than 255 bytes.
+  // The length byte holds the body and the final 0x0D: a body of 254 bytes is the longest.
+  EXPECT_TRUE(ReadStoredLine("10 REM " + std::string(252, 'x')).stored);   // 254 bytes
+  EXPECT_FALSE(ReadStoredLine("10 REM " + std::string(253, 'x')).stored);  // 255 bytes
+  // A 300-character line whose blanks the machine drops stores in fewer than 254 bytes.
   EXPECT_TRUE(ReadStoredLine("10 A=1" + std::string(294, ' ')).stored);
 }
 

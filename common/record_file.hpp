@@ -60,6 +60,9 @@ class RecordFile {
   void WriteBlock(const uint8_t* bytes, size_t count, Where where = Where::current());
 
   void Flush(Where where = Where::current());
+  // Never blocks, changes nothing. The bytes written that the buffer still holds: not yet
+  // given to the host.
+  int64_t PendingWrites() const { return static_cast<int64_t>(write_length_); }
   // A write of this file failed: bytes written to it since were lost.
   bool WriteFailed() const { return write_failed_; }
   void Close(Where where = Where::current());

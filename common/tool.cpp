@@ -8,10 +8,19 @@
 
 namespace pc {
 
-std::vector<std::string> CommandLineWords(int argc, const char* const* argv) {
+std::vector<std::string> CommandLineWords(int argc, const char* const* argv,
+                                          const std::vector<bool>* from_wildcard,
+                                          std::vector<bool>* word_from_wildcard) {
   std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i)
-    if (argv[i][0] != '\0') words.emplace_back(argv[i]);
+  if (word_from_wildcard) word_from_wildcard->clear();
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '\0') continue;
+    words.emplace_back(argv[i]);
+    if (word_from_wildcard)
+      word_from_wildcard->push_back(from_wildcard &&
+                                    static_cast<size_t>(i) < from_wildcard->size() &&
+                                    (*from_wildcard)[static_cast<size_t>(i)]);
+  }
   return words;
 }
 

@@ -31,11 +31,15 @@ std::optional<std::string> InfoRequestAnswer(int argc, const char* const* argv,
 int ToolMain(int argc, char** argv, const ProgramInfo& info,
              const std::function<int(Tool&)>& main_flow) {
   PrepareHostProcess();
-  std::vector<std::string> words = HostArguments(argc, argv);
+  std::vector<bool> from_wildcard;
+  std::vector<std::string> words = HostArguments(argc, argv, &from_wildcard);
   std::vector<const char*> host_argv;
   for (const std::string& word : words) host_argv.push_back(word.c_str());
   const int host_argc = static_cast<int>(host_argv.size());
-  if (std::optional<std::string> answer = InfoRequestAnswer(host_argc, host_argv.data(), info)) {
+  // A name the program made from a wildcard asks for nothing, whatever it is called.
+  const bool typed = !(from_wildcard.size() > 1 && from_wildcard[1]);
+  if (std::optional<std::string> answer =
+          typed ? InfoRequestAnswer(host_argc, host_argv.data(), info) : std::nullopt) {
     // A failed write is said as GNU tools say it, with the host's reason.
     errno = 0;
     bool written = std::fwrite(answer->data(), 1, answer->size(), stdout) == answer->size();
@@ -47,7 +51,9 @@ int ToolMain(int argc, char** argv, const ProgramInfo& info,
     return 1;
   }
   HostConsole console;
-  Tool tool{console, CommandLineWords(host_argc, host_argv.data())};
+  Tool tool{console, {}};
+  tool.arguments =
+      CommandLineWords(host_argc, host_argv.data(), &from_wildcard, &tool.from_wildcard);
   return GuardedRun(console, [&] { return main_flow(tool); });
 }
 

@@ -51,6 +51,7 @@ class RecordingHardware final : public PcHardware {
   bool LinkLost() override { return inner_.LinkLost(); }
   LineDamage DamageCounts(int port_index) override { return inner_.DamageCounts(port_index); }
   bool HasModemLines(int port_index) override { return inner_.HasModemLines(port_index); }
+  bool NeverOpened(int port_index) override { return inner_.NeverOpened(port_index); }
   Duration Now() override { return inner_.Now(); }
   void WaitForInterrupt() override {
     Note("halt");

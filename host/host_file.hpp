@@ -128,4 +128,9 @@ bool IsPermissionDenied(int host_error);
 // What the name leads to now (symbolic links followed), or false when it cannot be looked at.
 bool StatusOf(const std::string& name, FileStatus* status);
 
+// Never blocks for long, changes nothing. Whether anything at all stands at the name itself:
+// a file, a folder, a device, or a symbolic link, also one that leads to nothing (which
+// StatusOf does not see). False for a name that cannot be looked at.
+bool NameExists(const std::string& name);
+
 }  // namespace pc

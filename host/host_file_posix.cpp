@@ -205,4 +205,9 @@ bool StatusOf(const std::string& name, FileStatus* status) {
   return true;
 }
 
+bool NameExists(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && ::lstat(name.c_str(), &info) == 0;
+}
+
 }  // namespace pc

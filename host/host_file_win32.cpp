@@ -217,4 +217,11 @@ bool StatusOf(const std::string& name, FileStatus* status) {
   return known;
 }
 
+bool NameExists(const std::string& name) {
+  if (name.empty()) return false;
+  // A device name stands everywhere; the attributes of a link are its own, not its target's.
+  if (IsWindowsDeviceName(name)) return true;
+  return GetFileAttributesW(win32::Wide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace pc

@@ -12,8 +12,10 @@ namespace pc {
 // input file polled as the keyboard); then installs the stop signals.
 void PrepareHostProcess();
 
-// The program's name and arguments in UTF-8, as the host split the command line.
-std::vector<std::string> HostArguments(int argc, char** argv);
+// The program's name and arguments in UTF-8, as the host split the command line; into
+// *from_wildcard, for each of them, whether the program made it from a wildcard (Windows,
+// where no shell expands them): such a word is a file's name, never an option.
+std::vector<std::string> HostArguments(int argc, char** argv, std::vector<bool>* from_wildcard);
 
 // The host's own lines of a program's --help text: how the ports are named, how a run is
 // stopped and its exit codes then, and where more is told.

@@ -21,7 +21,9 @@ void PrepareHostProcess() {
   InstallStopSignals();
 }
 
-std::vector<std::string> HostArguments(int argc, char** argv) {
+std::vector<std::string> HostArguments(int argc, char** argv, std::vector<bool>* from_wildcard) {
+  // The shell has expanded every wildcard: each word is as the user's command line gave it.
+  from_wildcard->assign(static_cast<size_t>(argc), false);
   return std::vector<std::string>(argv, argv + argc);
 }
 

@@ -75,13 +75,15 @@ void PrepareHostProcess() {
   InstallStopSignals();
 }
 
-std::vector<std::string> HostArguments(int argc, char** argv) {
+std::vector<std::string> HostArguments(int argc, char** argv, std::vector<bool>* from_wildcard) {
   // The C runtime's splitting of the command line (double quotes honoured), in UTF-8.
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
+  from_wildcard->clear();
   if (!wide) {
     for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i]);
+    from_wildcard->assign(arguments.size(), false);
     return arguments;
   }
   // cmd expands no wildcards: an unquoted word with * or ? becomes the files it matches, as a
@@ -96,8 +98,12 @@ std::vector<std::string> HostArguments(int argc, char** argv) {
       files = MatchingFiles(word);
     if (files.empty()) {
       arguments.push_back(std::move(word));
+      from_wildcard->push_back(false);
     } else {
-      for (std::string& file : files) arguments.push_back(std::move(file));
+      for (std::string& file : files) {
+        arguments.push_back(std::move(file));
+        from_wildcard->push_back(true);
+      }
     }
   }
   LocalFree(wide);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/processors.hpp"
+#include "host/processors_linux.hpp"
 
 namespace pc {
 namespace {
@@ -62,10 +63,9 @@ double QuotaIn(const std::string& folder) {
   return microseconds > 0 && period > 0 ? microseconds / period : 0;
 }
 
-// The smallest quota on the way from this process's cgroups up to the hierarchy's root, in
-// processors; 0 for none.
-double CgroupQuota() {
-  const std::string groups = SmallFileText("/proc/self/cgroup");
+}  // namespace
+
+double CgroupQuotaOf(const std::string& groups, const std::string& hierarchy) {
   double smallest = 0;
   // Lines "ID:CONTROLLERS:PATH": cgroup 2 has "0::PATH", cgroup 1 a line naming "cpu".
   for (size_t start = 0, end = 0; start < groups.size(); start = end + 1) {
@@ -75,31 +75,33 @@ double CgroupQuota() {
     size_t first = line.find(':'), second = line.find(':', first + 1);
     if (first == std::string::npos || second == std::string::npos) continue;
     std::string controllers = line.substr(first + 1, second - first - 1);
+    // A path is the cgroup's place below the root: one written without its leading "/" too.
     std::string path = line.substr(second + 1);
+    if (!path.empty() && path[0] != '/') path.insert(0, 1, '/');
     std::string root;
     if (controllers.empty()) {
-      root = "/sys/fs/cgroup";
+      root = hierarchy;
     } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
-      root = "/sys/fs/cgroup/" + controllers;
+      root = hierarchy + "/" + controllers;
     } else {
       continue;
     }
     for (;;) {
       double quota = QuotaIn(root + path);
       if (quota > 0 && (smallest == 0 || quota < smallest)) smallest = quota;
-      if (path.empty() || path == "/") break;
-      path = path.substr(0, path.rfind('/'));
+      // Up one folder; a path without any "/" has none above it.
+      const size_t slash = path.rfind('/');
+      if (path.empty() || path == "/" || slash == std::string::npos) break;
+      path.resize(slash);
     }
   }
   return smallest;
 }
 
-}  // namespace
-
 unsigned UsableProcessors() {
   unsigned count = AffinityCount();
   if (count == 0) count = std::thread::hardware_concurrency();
-  if (double quota = CgroupQuota(); quota > 0)
+  if (double quota = CgroupQuotaOf(SmallFileText("/proc/self/cgroup"), "/sys/fs/cgroup"); quota > 0)
     count = std::min(count, static_cast<unsigned>(std::ceil(quota)));
   return std::max(count, 1u);
 }

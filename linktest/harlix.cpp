@@ -62,10 +62,15 @@ void RunLinkTest(Console& console, PcHardware& hardware, ComDriver& driver, int 
 constexpr std::string_view kAdviceOption = "--advice=";
 
 // The FILE of --advice=FILE among the arguments (the others are ignored, as always); none
-// when there is no such option. Says why and gives false for one that cannot be: no name, a
-// name that is there already (harlix never replaces a file), or one that cannot be made.
-bool AdviceFileOf(const std::vector<std::string>& arguments, std::optional<std::string>* file) {
-  for (const std::string& argument : arguments) {
+// when there is no such option. "--" ends the options, and a name the program made from a
+// wildcard is no option. Says why and gives false for one that cannot be: no name, a name at
+// which anything stands already (a symbolic link too, also one that leads to nothing: harlix
+// never writes through one, nor replaces a file), or one that cannot be made.
+bool AdviceFileOf(const Tool& tool, std::optional<std::string>* file) {
+  for (size_t i = 0; i < tool.arguments.size(); ++i) {
+    const std::string& argument = tool.arguments[i];
+    if (!tool.MayBeOption(i)) continue;
+    if (argument == "--") break;
     if (!argument.starts_with("--advice")) continue;
     if (!argument.starts_with(kAdviceOption) || argument.size() == kAdviceOption.size()) {
       SayOnStandardError("harlix: --advice needs a file: --advice=FILE");
@@ -74,8 +79,7 @@ bool AdviceFileOf(const std::vector<std::string>& arguments, std::optional<std::
     *file = argument.substr(kAdviceOption.size());
   }
   if (!*file) return true;
-  FileStatus status;
-  if (StatusOf(**file, &status)) {
+  if (NameExists(**file)) {
     SayOnStandardError("harlix: " + ShownText(**file) +
                        " is there already: --advice writes only a new file");
     return false;
@@ -91,27 +95,48 @@ bool AdviceFileOf(const std::vector<std::string>& arguments, std::optional<std::
 
 // Beside the screen, once the run ends: what the port showed and the settings that fit, and
 // with --advice those settings as a varnel.ini of their own in file (never replacing one that
-// another program made there meanwhile).
-void SayAdvice(const ModemWatch& watch, char port_character,
+// another program made there meanwhile). A port whose device never opened showed nothing of
+// the cable: that is said, and no file is written. False when file was asked for and is not
+// written.
+bool SayAdvice(const ModemWatch& watch, bool never_opened, char port_character,
                const std::optional<std::string>& file) {
+  const std::string port = std::string("COM") + port_character;
+  if (never_opened) {
+    std::vector<std::string> said = {"nothing of the cable could be seen: " + port +
+                                     " did not open"};
+    if (file) said.push_back(ShownText(*file) + " not written: " + port + " did not open");
+    SayOnStandardError(said);
+    return !file;
+  }
   const Advice advice = AdviceFor(watch);
-  if (advice.lines.empty()) return;
+  if (advice.lines.empty()) {
+    if (file) SayOnStandardError(ShownText(*file) + " not written: nothing was seen of " + port);
+    return !file;
+  }
   std::vector<std::string> said = advice.lines;
   said.push_back(advice.SettingsLine());
+  bool written = true;
   if (file) {
-    const std::string text = advice.SettingsFile(port_character);
-    ReplacingFile replacement;
-    if (int error =
-            replacement.TryReplaceWith(*file, text, nullptr, nullptr, SourceSite::current())) {
-      if (!replacement.ChangedMeanwhile()) ThrowIoError(error, SourceSite::current());
+    // Whatever took the name meanwhile stays: a link too, which a new file would follow.
+    bool taken = NameExists(*file);
+    if (!taken) {
+      ReplacingFile replacement;
+      const int error = replacement.TryReplaceWith(*file, advice.SettingsFile(port_character),
+                                                   nullptr, nullptr, SourceSite::current());
+      if (error != 0 && !replacement.ChangedMeanwhile()) ThrowIoError(error, SourceSite::current());
+      taken = error != 0;
+    }
+    if (taken) {
       said.push_back(ShownText(*file) +
                      " was made by another program meanwhile: it is kept, and the settings are "
                      "not written");
+      written = false;
     } else {
       said.push_back("these settings are in " + ShownText(*file));
     }
   }
   SayOnStandardError(said);
+  return written;
 }
 
 }  // namespace
@@ -119,7 +144,7 @@ void SayAdvice(const ModemWatch& watch, char port_character,
 int RunHarlix(Tool& tool, PcHardware& pc_hardware) {
   Console& console = tool.console;
   std::optional<std::string> advice_file;
-  if (!AdviceFileOf(tool.arguments, &advice_file)) return 2;
+  if (!AdviceFileOf(tool, &advice_file)) return 2;
   // Every status word of the port the test uses also goes to the watch, from the port's
   // opening to its release.
   ModemWatch watch;
@@ -146,7 +171,7 @@ int RunHarlix(Tool& tool, PcHardware& pc_hardware) {
   console.WriteLine(Text() << "COM " << port_index + 1 << " open!");
   console.WriteLine("Waiting for Pocket Computer. Press <ESC> to abort!");
   RunLinkTest(console, hardware, driver, port_index);
-  SayAdvice(watch, port_character, advice_file);
+  if (!SayAdvice(watch, hardware.NeverOpened(port_index), port_character, advice_file)) return 2;
   return hardware.LinkLost() ? 1 : 0;
 }
 

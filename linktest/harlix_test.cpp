@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "cable/settings_file.hpp"
+#include "doubles/manual_clock.hpp"
 #include "doubles/pocket_computer.hpp"
 #include "doubles/scripted_console.hpp"
+#include "doubles/scripted_line.hpp"
 #include "linktest/modem_watch.hpp"
 #include "serial/pc/virtual_pc.hpp"
 #include "tests/temp_dir.hpp"
@@ -288,6 +290,55 @@ TEST(HarlixAdvice, TheAdviceFileIsANewVarnelIni) {
     EXPECT_EQ(said.substr(0, 8), "harlix: ") << argument;
   }
   EXPECT_EQ(ReadFile("CABLE.INI"), "2\r\n1200\r\nhandshake=status\r\n");
+  {
+    // A file another program makes at the name while the test runs is kept, and the settings
+    // are not written: exit code 2.
+    HarlixRig rig(PocketMode::kWaitingForLine);
+    rig.com2.on_send = [&](uint8_t byte) {
+      if (byte == '\r') testing::WriteFile("LATE.INI", "theirs");
+    };
+    ::testing::internal::CaptureStderr();
+    rig.SerialRig::Run(RunHarlix, {"--advice=LATE.INI"}, "2\r");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rig.exit_code, 2);
+    EXPECT_EQ(ReadFile("LATE.INI"), "theirs");
+    EXPECT_NE(said.find("LATE.INI was made by another program meanwhile: it is kept, and the "
+                        "settings are not written\n"),
+              std::string::npos)
+        << said;
+  }
+  EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+}
+
+// A port whose device never opened shows nothing of the cable (its status reads all ones, as
+// absent hardware does): no wire is claimed and no advice file is written; with --advice the
+// run ends with exit code 2, without it as the dialogue ends.
+TEST(HarlixAdvice, APortThatNeverOpenedShowsNoWire) {
+  using namespace std::chrono_literals;
+  TempDir dir;
+  for (const bool advice : {false, true}) {
+    ManualClock clock;
+    serial::ScriptedLine absent(clock, /*present=*/false);
+    PocketComputer com2(clock, PocketMode::kWaitingForLine);
+    serial::VirtualPc pc(absent, com2, clock);
+    ScriptedConsole console(&clock);
+    console.Answer("1");
+    console.on_keyboard_look = [&] {
+      if (console.KeysLeft() == 0 && clock.Now() > 5s) console.PressKey(27);
+    };
+    Tool tool{console, {advice ? "--advice=CABLE.INI" : "ignored"}};
+    ::testing::internal::CaptureStderr();
+    const int exit_code = GuardedRun(console, [&] { return RunHarlix(tool, pc); });
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(pc.NeverOpened(0));
+    EXPECT_EQ(exit_code, advice ? 2 : 0);
+    EXPECT_EQ(said, advice ? "nothing of the cable could be seen: COM1 did not open\n"
+                             "CABLE.INI not written: COM1 did not open\n"
+                           : "nothing of the cable could be seen: COM1 did not open\n");
+    EXPECT_NE(console.Screen().find("COM 1 open!\nWaiting for Pocket Computer."),
+              std::string::npos);
+    EXPECT_EQ(EntriesIn(dir.Path()), 0u);
+  }
 }
 
 }  // namespace

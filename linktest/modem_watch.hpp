@@ -64,6 +64,7 @@ class WatchedHardware final : public serial::PcHardware {
     return inner_.DamageCounts(port_index);
   }
   bool HasModemLines(int port_index) override { return inner_.HasModemLines(port_index); }
+  bool NeverOpened(int port_index) override { return inner_.NeverOpened(port_index); }
   Duration Now() override { return inner_.Now(); }
 
  private:

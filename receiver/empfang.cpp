@@ -5,6 +5,10 @@
 // anything is received; and RunEmpfang, which joins them.
 #include "receiver/empfang.hpp"
 
+#include <algorithm>
+#include <deque>
+#include <optional>
+
 #include "base/bytes.hpp"
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"
@@ -52,6 +56,39 @@ struct Damage {
 };
 
 enum class Ending { kEndOfFile, kIdle, kKey, kLinkLost };
+
+// Which of the received bytes a file holds whole, for a file that a failure cut short: as
+// many as its bytes where they are written as they came; with a charset, those whose text
+// (decoded, none held back) lies within the file's bytes. For that, the file's length after
+// each such byte is marked, and only the marks that the bytes not yet given to the host can
+// still cut are kept: a block's worth at most.
+class HeldBytes {
+ public:
+  explicit HeldBytes(bool as_text) : as_text_(as_text) {}
+
+  // Never blocks. received bytes are whole in the file's first file_bytes; of those,
+  // handed_on have been given to the host.
+  void Mark(int64_t file_bytes, int64_t received, int64_t handed_on) {
+    if (!as_text_) return;
+    marks_.push_back({file_bytes, received});
+    while (marks_.size() > 1 && marks_[1].file_bytes <= handed_on) marks_.pop_front();
+  }
+  // Never blocks. How many of the received bytes a file of file_size bytes holds whole.
+  int64_t In(int64_t file_size, int64_t received) const {
+    if (!as_text_) return std::min(file_size, received);
+    int64_t held = 0;
+    for (const Point& point : marks_)
+      if (point.file_bytes <= file_size) held = point.received;
+    return held;
+  }
+
+ private:
+  struct Point {
+    int64_t file_bytes, received;
+  };
+  bool as_text_;
+  std::deque<Point> marks_ = {{0, 0}};
+};
 
 // The run-time error code of a failure, or 0 for a failure that is none (a stop).
 int RunErrorCodeOf(const std::exception_ptr& failure) {
@@ -116,6 +153,7 @@ class Receiver {
     const int rights_error =
         target.exists ? replacement.TryKeepRights(temporary, target.existing) : 0;
     Counts counts;
+    HeldBytes held(charset_ != basic::Charset::kNone);
     Ending ending = Ending::kEndOfFile;
     std::exception_ptr failure;
     bool write_failed = false;
@@ -123,7 +161,7 @@ class Receiver {
       RecordFile file;
       file.Open(std::move(temporary));
       try {
-        ending = ReceiveInto(file, *first, counts);
+        ending = ReceiveInto(file, *first, counts, held);
         file.Close();
       } catch (...) {
         // A stop, or a write that failed, ends the file here. Leaving this block writes what
@@ -133,13 +171,14 @@ class Receiver {
       }
     }
     if (failure) {
-      std::string why = "the run was stopped";
-      if (write_failed)
-        why = (Text() << (RunErrorCodeOf(failure) == kErrDiskFull ? "the disk is full"
-                                                                  : "the file could not be written")
-                      << " after " << WrittenBytes(replacement) << " bytes")
-                  .str();
-      KeepAside(replacement, target.name, counts.bytes, why);
+      const std::string why = !write_failed ? "the run was stopped"
+                              : RunErrorCodeOf(failure) == kErrDiskFull
+                                  ? "the disk is full"
+                                  : "the file could not be written";
+      // What the file holds, as it lies on the disk: the bytes after it were lost.
+      const int64_t file_bytes = WrittenBytes(replacement);
+      KeepAside(replacement, target.name, counts.bytes, why,
+                CutShort{held.In(file_bytes, counts.bytes), file_bytes, write_failed});
       std::rethrow_exception(failure);
     }
     if (ending == Ending::kLinkLost) {
@@ -173,8 +212,9 @@ class Receiver {
   };
 
   // The bytes of one file from the first on, into file, up to the end of the file: how it
-  // ended. A stop or a write that fails throws, with counts as far as the bytes came.
-  Ending ReceiveInto(RecordFile& file, uint8_t first, Counts& counts) {
+  // ended. A stop or a write that fails throws, with counts as far as the bytes came and held
+  // marking which of them the file's bytes hold.
+  Ending ReceiveInto(RecordFile& file, uint8_t first, Counts& counts, HeldBytes& held) {
     WrittenDots dots(console_, file);
     // With a charset, the file holds the codes as text (charset=utf8: UTF-8 characters).
     basic::Decoder decoder(charset_);
@@ -197,6 +237,9 @@ class Receiver {
       } else {
         decoder.Put(*byte, text);
         write_text();
+        // A "[" held back is no text yet: the marks stand only where every byte so far is.
+        if (decoder.HoldsNothing())
+          held.Mark(file.FileLength(), counts.bytes, file.FileLength() - file.PendingWrites());
       }
       if (counts.bytes % kBytesPerDot == 0) dots.Add();
     }
@@ -261,16 +304,42 @@ class Receiver {
     any_damage_ = true;
   }
 
+  // What a file cut short holds: how many of the bytes received (with a charset, as their
+  // text of file_bytes bytes), and whether the rest could not be written or was not.
+  struct CutShort {
+    int64_t held = 0;
+    int64_t file_bytes = 0;
+    bool write_failed = false;
+  };
+
   // Received bytes are never thrown away: what could not take the name's place stays
   // beside it (or, where no name can be made for it, where it is), and standard error says
-  // where, once the run's screen line has ended.
-  static void KeepAside(ReplacingFile& replacement, const std::string& name, int64_t bytes,
-                        std::string_view why) {
-    std::string kept = replacement.KeepAside(".received");
-    SayWhenTheRunEnds((Text() << ShownText(name) << ": " << why << "; the "
-                              << Counted(bytes, "byte") << " received "
-                              << (bytes == 1 ? "is" : "are") << " in " << ShownText(kept))
-                          .str());
+  // where, once the run's screen line has ended, and how much of what arrived it holds.
+  void KeepAside(ReplacingFile& replacement, const std::string& name, int64_t bytes,
+                 std::string_view why, std::optional<CutShort> cut = std::nullopt) const {
+    const std::string kept = ShownText(replacement.KeepAside(".received"));
+    Text said;
+    said << ShownText(name) << ": " << why << "; ";
+    if (!cut || cut->held >= bytes) {
+      said << "the " << Counted(bytes, "byte") << " received " << (bytes == 1 ? "is" : "are")
+           << " in " << kept;
+    } else {
+      const int64_t rest_bytes = bytes - cut->held;
+      const std::string rest = cut->write_failed ? " could not be written"
+                               : rest_bytes == 1 ? " was not written"
+                                                 : " were not written";
+      if (cut->file_bytes == 0) {
+        said << kept << " is empty: none of the " << Counted(bytes, "byte") << " received"
+             << (cut->write_failed ? " could be written" : " was written");
+      } else {
+        said << kept << " holds " << (charset_ == basic::Charset::kNone ? "" : "the text of ")
+             << "the first " << cut->held << " of the " << Counted(bytes, "byte") << " received";
+        if (charset_ != basic::Charset::kNone)
+          said << " (" << Counted(cut->file_bytes, "byte") << ")";
+        said << "; the other " << rest_bytes << rest;
+      }
+    }
+    SayWhenTheRunEnds(said.str());
   }
 
   // How many bytes the file that holds the received ones has.

@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <regex>
 
+#include "basic/charset.hpp"
 #include "receiver/empfang.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
@@ -17,14 +19,6 @@ using testing::Exists;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// A program of that many numbered lines.
-std::string Program(int lines) {
-  std::string program;
-  for (int line = 1; line <= lines; ++line)
-    program += std::to_string(line * 10) + " PRINT \"LINE " + std::to_string(line) + "\"\r";
-  return program;
-}
 
 // A target that is a symbolic link to nothing yet: the file is made where it leads.
 TEST(Empfang, ATargetLinkThatLeadsToNothingGetsTheFileWhereItLeads) {
@@ -39,35 +33,112 @@ TEST(Empfang, ATargetLinkThatLeadsToNothingGetsTheFileWhereItLeads) {
   EXPECT_EQ(ReadFile("backups/NEW.BAS"), "10 A\r");
 }
 
+// Standard error into a pipe while the object lives, and what was written there after: a
+// limit on a file's size holds for a file that captures it, not for a pipe. For short texts
+// only (a pipe's buffer).
+class StandardErrorInPipe {
+ public:
+  StandardErrorInPipe() {
+    if (::pipe(pipe_) != 0) return;
+    saved_ = ::dup(2);
+    ::dup2(pipe_[1], 2);
+    ::close(pipe_[1]);
+  }
+  std::string Take() {
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe_[0], buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<size_t>(got));
+    ::close(pipe_[0]);
+    return text;
+  }
+
+ private:
+  int pipe_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+// The text a charset makes of received codes, as far as they are whole.
+std::string DecodedText(std::string_view codes, basic::Charset charset) {
+  basic::Decoder decoder(charset);
+  std::string text;
+  for (char c : codes) decoder.Put(static_cast<uint8_t>(c), text);
+  return text;
+}
+
 // A write that fails in the middle of a file (a disk that is full, a file size limit) ends
-// the file there: what was written stays, said with how much arrived, and the run stops with
-// the write's error.
-TEST(Empfang, AWriteThatFailsKeepsWhatWasWritten) {
-  TempDir dir;
-  WriteFile("varnel.ini", "1\n9600\n");
-  const std::string program = Program(9000);  // about 200 KB
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = before;
-  limited.rlim_cur = 100000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  testing::SerialRig rig(serial::PocketMode::kDeaf);
-  rig.com1.Transmit(program + "\x1A");
-  ::testing::internal::CaptureStderr();
-  rig.Run(RunEmpfang, {"P.BAS", "LATER.BAS"});
-  std::string said = ::testing::internal::GetCapturedStderr();
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_NE(rig.exit_code, 0);
-  std::string kept = ReadFile("P.BAS.received");
-  EXPECT_EQ(kept, program.substr(0, 100000));
-  EXPECT_NE(said.find("P.BAS: the file could not be written after 100000 bytes; the "),
-            std::string::npos)
-      << said;
-  EXPECT_NE(said.find(" bytes received are in P.BAS.received"), std::string::npos) << said;
-  EXPECT_FALSE(Exists("P.BAS"));
-  EXPECT_FALSE(Exists("LATER.BAS"));
+// the file there: what was written stays, and standard error says how much of what arrived
+// the kept file holds and that the rest could not be written (with a charset, the received
+// bytes whose text it holds); the run stops with the write's error.
+TEST(Empfang, AWriteThatFailsSaysWhatTheKeptFileHolds) {
+  // Codes of several bytes of text each, and a "[" that the text holds back for a moment.
+  std::string program;
+  for (int line = 1; program.size() < 200000; ++line)
+    program += std::to_string(line * 10) + " PRINT \"\xFB[PI]\xB1\" " + std::to_string(line) + "\r";
+  struct Case {
+    const char* charset;
+    rlim_t limit;  // bytes the file may hold
+  } cases[] = {{"none", 100000}, {"utf8", 100000}, {"ascii", 100000}, {"none", 0}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.charset) + ", " + std::to_string(c.limit);
+    TempDir dir;
+    WriteFile("varnel.ini", std::string("1\n1200\ncharset=") + c.charset + "\n");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = c.limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    testing::SerialRig rig(serial::PocketMode::kDeaf);
+    rig.com1.Transmit(program + "\x1A");
+    StandardErrorInPipe standard_error;
+    rig.Run(RunEmpfang, {"P.BAS", "LATER.BAS"});
+    std::string said = standard_error.Take();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_NE(rig.exit_code, 0) << what;
+    const std::string kept = ReadFile("P.BAS.received");
+    EXPECT_EQ(kept.size(), c.limit) << what;
+    EXPECT_FALSE(Exists("P.BAS")) << what;
+    EXPECT_FALSE(Exists("LATER.BAS")) << what;
+    std::smatch said_of;
+    if (c.limit == 0) {
+      ASSERT_TRUE(std::regex_match(said, said_of,
+                                   std::regex("P\\.BAS: the file could not be written; "
+                                              "P\\.BAS\\.received is empty: none of the "
+                                              "([0-9]+) bytes received could be written\n")))
+          << said;
+      continue;
+    }
+    const bool as_text = std::string(c.charset) != "none";
+    ASSERT_TRUE(std::regex_match(
+        said, said_of,
+        std::regex(
+            std::string("P\\.BAS: the file could not be written; P\\.BAS\\.received holds ") +
+            (as_text ? "the text of " : "") + "the first ([0-9]+) of the ([0-9]+) bytes received" +
+            (as_text ? " \\(([0-9]+) bytes\\)" : "()") +
+            "; the other ([0-9]+) could not be written\n")))
+        << said;
+    const size_t held = std::stoul(said_of[1]), received = std::stoul(said_of[2]);
+    EXPECT_LT(held, received) << said;
+    EXPECT_EQ(std::stoul(said_of[4]), received - held) << said;
+    if (!as_text) {
+      EXPECT_EQ(held, c.limit) << said;
+      EXPECT_EQ(kept, program.substr(0, c.limit)) << what;
+      continue;
+    }
+    EXPECT_EQ(std::stoul(said_of[3]), kept.size()) << said;
+    // The file holds the text of the bytes it says, and a part of the next one's at most.
+    const basic::Charset charset =
+        std::string(c.charset) == "utf8" ? basic::Charset::kUtf8 : basic::Charset::kAscii;
+    const std::string text = DecodedText(program.substr(0, held), charset);
+    EXPECT_EQ(kept.substr(0, text.size()), text) << what;
+    EXPECT_LT(kept.size() - text.size(), basic::kLongestSpelling + 4) << what;
+    EXPECT_EQ(DecodedText(program.substr(0, received), charset).substr(0, kept.size()), kept)
+        << what;
+  }
 }
 
 // A link that leads to itself is a path that cannot be followed (3, as the other programs

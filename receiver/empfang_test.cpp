@@ -547,5 +547,25 @@ TEST(Empfang, ACharsetWritesTheCodesAsText) {
   }
 }
 
+// A stop while a charset holds a "[" back (it may begin a placeholder): the kept file holds
+// the text of the bytes before it, and standard error says that the last byte is not in it.
+TEST(Empfang, AStopWithACharsetSaysWhichBytesTheTextHolds) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\r\n1200\r\ncharset=utf8\r\n");
+  EmpfangRig rig;
+  rig.com1.Transmit("10 \xFB[PI]\r\x1A");
+  rig.console.on_keyboard_look = [&] {
+    if (rig.com1.Untransmitted() == 5) RequestStop(SIGTERM);  // "10 \xFB[" has come
+  };
+  ::testing::internal::CaptureStderr();
+  rig.Run({"P.BAS"});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rig.exit_code, 128 + SIGTERM);
+  EXPECT_EQ(ReadFile("P.BAS.received"), "10 \xCF\x80");
+  EXPECT_EQ(said,
+            "P.BAS: the run was stopped; P.BAS.received holds the text of the first 4 of the 5 "
+            "bytes received (5 bytes); the other 1 was not written\n");
+}
+
 }  // namespace
 }  // namespace pc::empfang

@@ -27,7 +27,8 @@ constexpr FileToolTexts kTexts{
 };
 constexpr OverwriteUse kOverwriteUse{"Overwrite file ", true};
 constexpr std::string_view kUsage =
-    "usage: renum [--start N] [--step N] [--lines FIRST-LAST] [--dry-run] [--force] FILE...";
+    "usage: renum [--start N] [--step N] [--lines FIRST-LAST] [--dry-run] [--force] [--] "
+    "FILE...";
 constexpr size_t kMessagesShown = 20;  // of each kind per file; then how many more
 
 struct Run {
@@ -48,14 +49,22 @@ std::optional<uint32_t> NumberOf(std::string_view text) {
   return number;
 }
 
-// The options and the file names; none for a usage error.
-std::optional<Run> RunOf(const std::vector<std::string>& arguments) {
+// The options and the file names; none for a usage error. "--" ends the options, and a name
+// the program made from a wildcard is a file's name whatever it starts with.
+std::optional<Run> RunOf(const Tool& tool) {
+  const std::vector<std::string>& arguments = tool.arguments;
   Run run;
   std::optional<uint32_t> start;
   bool lines_given = false;
+  bool options_ended = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     std::string argument = arguments[i];
-    if (!argument.starts_with("--")) {
+    const bool may_be_option = !options_ended && tool.MayBeOption(i);
+    if (may_be_option && argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (!may_be_option || !argument.starts_with("--")) {
       run.files.push_back(argument);
       continue;
     }
@@ -97,8 +106,10 @@ std::optional<Run> RunOf(const std::vector<std::string>& arguments) {
   return run;
 }
 
-// "NAME:LINE: text" for each message, at most kMessagesShown, then how many more.
-void SayMessages(const std::string& name, const std::vector<LineMessage>& messages) {
+// "NAME:LINE: text" for each message, at most kMessagesShown, then how many more of that
+// kind ("NAME: 7 more notes").
+void SayMessages(const std::string& name, const std::vector<LineMessage>& messages,
+                 std::string_view kind) {
   if (messages.empty()) return;
   std::vector<std::string> said;
   for (const LineMessage& message : messages) {
@@ -106,8 +117,9 @@ void SayMessages(const std::string& name, const std::vector<LineMessage>& messag
     said.push_back(ShownText(name) + ":" + std::to_string(message.file_line) + ": " + message.text);
   }
   if (messages.size() > said.size())
-    said.push_back(ShownText(name) + ": " +
-                   Counted(static_cast<int64_t>(messages.size() - said.size()), "more"));
+    said.push_back(
+        ShownText(name) + ": " +
+        Counted(static_cast<int64_t>(messages.size() - said.size()), "more " + std::string(kind)));
   SayOnStandardError(said);
 }
 
@@ -130,12 +142,12 @@ bool RenumberFile(Console& console, const Run& run, OverwriteAnswer& answer,
   file.Close(SourceSite::current());
   const Renumbered done = Renumber(bytes, run.options);
   if (!done.refusals.empty()) {
-    SayMessages(name, done.refusals);
-    SayMessages(name, done.notes);
+    SayMessages(name, done.refusals, "reason");
+    SayMessages(name, done.notes, "note");
     SayOnStandardError(ShownText(name) + ": not renumbered");
     return false;
   }
-  SayMessages(name, done.notes);
+  SayMessages(name, done.notes, "note");
   if (done.lines == 0 || !done.changed) {
     console.WriteLine(ShownText(name) + ": nothing to renumber");
     return true;
@@ -160,7 +172,7 @@ bool RenumberFile(Console& console, const Run& run, OverwriteAnswer& answer,
 }  // namespace
 
 int RunRenum(Tool& tool) {
-  std::optional<Run> run = RunOf(tool.arguments);
+  std::optional<Run> run = RunOf(tool);
   if (!run) {
     SayOnStandardError(std::string(kUsage));
     return 2;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/scripted_console.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 
@@ -99,6 +100,67 @@ TEST(Renum, ABadOptionIsAUsageErrorBeforeAnything) {
     EXPECT_EQ(said.errors.substr(0, 13), "usage: renum ") << arguments[0];
   }
   EXPECT_EQ(ReadFile("A.BAS"), kProgram);
+}
+
+// The notes and reasons quote a statement with its control bytes shown as \xHH (an escape in
+// a file must not clear the screen or set the window's title), and after 20 of a kind say how
+// many more there were.
+TEST(Renum, NotesShowControlBytesAndCountWhatIsLeft) {
+  TempDir dir;
+  std::string many;
+  for (int line = 1; line <= 25; ++line) many += std::to_string(line) + " GOTO A\r\n";
+  WriteFile("MANY.BAS", many);
+  WriteFile("ESC.BAS", "1 GOTO 99\x1B[2J\r\n2 IF A THEN 1 ELSE 2\x1B]0;x\x07\r\n");
+  Said said = RunRenumWith({"MANY.BAS", "ESC.BAS"});
+  EXPECT_EQ(said.run.exit_code, 1);
+  EXPECT_NE(said.errors.find("MANY.BAS:20: line 20: GOTO A: a computed target"), std::string::npos)
+      << said.errors;
+  EXPECT_EQ(said.errors.find("MANY.BAS:21:"), std::string::npos) << said.errors;
+  EXPECT_NE(said.errors.find("MANY.BAS: 5 more reasons\nMANY.BAS: not renumbered\n"),
+            std::string::npos)
+      << said.errors;
+  EXPECT_NE(said.errors.find("ESC.BAS:1: line 1: GOTO 99\\x1B[2J: a computed target"),
+            std::string::npos)
+      << said.errors;
+  EXPECT_NE(said.errors.find("ESC.BAS:2: line 2: THEN 1 ELSE 2\\x1B]0;x\\x07: ELSE stands"),
+            std::string::npos)
+      << said.errors;
+  said = RunRenumWith({"--force", "--dry-run", "MANY.BAS", "ESC.BAS"});
+  EXPECT_NE(said.errors.find("MANY.BAS: 5 more notes\n"), std::string::npos) << said.errors;
+  EXPECT_NE(said.errors.find("ESC.BAS:1: line 1: GOTO 99\\x1B[2J: a computed target, left as it "
+                             "is (--force)"),
+            std::string::npos)
+      << said.errors;
+  EXPECT_EQ(said.errors.find('\x1B'), std::string::npos) << said.errors;
+  EXPECT_EQ(said.errors.find('\x07'), std::string::npos) << said.errors;
+}
+
+// "--" ends the options: what follows is a file's name, also one that starts with "--".
+TEST(Renum, DoubleDashEndsTheOptions) {
+  TempDir dir;
+  WriteFile("--force", kProgram);
+  WriteFile("A.BAS", kProgram);
+  Said said = RunRenumWith({"--step", "5", "--", "--force", "A.BAS"}, "a");
+  EXPECT_EQ(said.run.exit_code, 0) << said.errors;
+  EXPECT_EQ(ReadFile("--force"), "10 GOTO 15\r\n15 GOTO 10\r\n");
+  EXPECT_EQ(ReadFile("A.BAS"), "10 GOTO 15\r\n15 GOTO 10\r\n");
+}
+
+// A name the program made from a wildcard (Windows, where cmd expands none) is a file's name,
+// never an option, whatever it starts with.
+TEST(Renum, NamesFromAWildcardAreNeverOptions) {
+  TempDir dir;
+  WriteFile("--force", kProgram);
+  WriteFile("--x.BAS", "1 GOTO A\r\n");
+  testing::ScriptedConsole console;
+  console.Answer("a");
+  Tool tool{console, {"--force", "--x.BAS"}, {true, true}};
+  ::testing::internal::CaptureStderr();
+  const int exit_code = GuardedRun(console, [&] { return RunRenum(tool); });
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exit_code, 1);  // --x.BAS has a computed target, and --force is no option
+  EXPECT_EQ(ReadFile("--force"), "10 GOTO 20\r\n20 GOTO 10\r\n");
+  EXPECT_NE(said.find("--x.BAS:1: line 1: GOTO A: a computed target"), std::string::npos) << said;
 }
 
 TEST(Renum, WithoutNamesItAsksForOne) {

@@ -11,6 +11,7 @@
 #include "base/bytes.hpp"
 #include "basic/stored_line.hpp"
 #include "basic/stored_program.hpp"
+#include "common/shown_text.hpp"
 
 namespace pc::renum {
 namespace {
@@ -239,7 +240,9 @@ class Plan {
       while (at < text.size() && IsBlank(text[at])) ++at;
       const size_t end = StatementEnd(text, read, at);
       if (at >= end || text[at] == '"') continue;  // nothing after it, or a label
-      const std::string written(text.substr(keyword.text.offset, end - keyword.text.offset));
+      // The statement as the notes quote it: its control bytes shown, never sent to a terminal.
+      const std::string written =
+          ShownText(text.substr(keyword.text.offset, end - keyword.text.offset));
       bool computed = false;
       if (list) {
         computed = !PlainList(text, read, at, end);

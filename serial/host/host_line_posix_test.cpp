@@ -116,6 +116,7 @@ TEST(HostLine, FarEndClosedIsSaidOnceAndTheLineIsAbsentFromThen) {
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(com1.Working());
   EXPECT_TRUE(pc.LinkLost());
+  EXPECT_FALSE(pc.NeverOpened(0));  // it did open: a device that stopped working is another case
   EXPECT_EQ(pc.ComLineStatus(0), 0xFFFF);
   EXPECT_EQ(said, "COM1: " + pty.device_name + " stopped working: Input/output error\n");
 }
@@ -143,11 +144,16 @@ TEST(HostLine, ADeviceInUseByAnotherProgramIsNeverTouched) {
   EXPECT_EQ(after.c_lflag, held.c_lflag);
 }
 
+// A device that cannot be opened reads as absent hardware, as one that stopped working does;
+// only NeverOpened tells the two apart (COM2, never touched, is neither).
 TEST(HostLine, DeviceThatCannotBeOpenedIsAbsentHardware) {
   HostCom1 rig("/nonexistent/ttyS9", 1200);
   auto [com1, pc, driver] = rig.Parts();
   EXPECT_EQ(pc.PortIn(0x3FD), 0xFF);
   EXPECT_EQ(pc.ComLineStatus(0), 0xFFFF);
+  EXPECT_TRUE(pc.NeverOpened(0));
+  EXPECT_FALSE(pc.NeverOpened(1));
+  EXPECT_FALSE(pc.LinkLost());
 }
 
 TEST(HostLine, PortMappingFromTheEnvironment) {

@@ -60,6 +60,11 @@ class PcHardware {
   // Never blocks, changes nothing. Whether the port's device has modem lines at all (see
   // SerialLine::HasModemLines); true for a port that is not attached.
   virtual bool HasModemLines(int port_index) = 0;
+  // Never blocks, changes nothing. True once the program has touched the port and its device
+  // could not be opened (missing, refused, in use): the port reads as absent hardware, and
+  // nothing it shows is the line's. False for a port not touched yet, and for one whose device
+  // opened, also when it stopped working since (LinkLost).
+  virtual bool NeverOpened(int port_index) = 0;
   // Never blocks, changes nothing. The PC's clock, for the pauses a program makes between
   // bytes.
   virtual Duration Now() = 0;

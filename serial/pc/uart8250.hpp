@@ -21,6 +21,8 @@ class Uart8250 {
   void Poll();
   bool Working();
   bool Attached() const { return attached_ == 1; }
+  // The line was asked for its device, which could not be had.
+  bool AttachFailed() const { return attached_ == 0; }
 
  private:
   bool Dlab() const { return (lcr_ & uart::kLcrDlab) != 0; }

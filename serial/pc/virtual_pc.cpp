@@ -166,6 +166,10 @@ bool VirtualPc::HasModemLines(int port_index) {
   return lines_[port_index]->HasModemLines();
 }
 
+bool VirtualPc::NeverOpened(int port_index) {
+  return port_index >= 0 && port_index < kSerialPorts && uarts_[port_index]->AttachFailed();
+}
+
 bool VirtualPc::LinkLost() {
   for (int p = 0; p < kSerialPorts; ++p)
     if (uarts_[p]->Attached() && !lines_[p]->Working()) return true;

@@ -53,6 +53,7 @@ class VirtualPc final : public PcHardware {
   void WaitForInterrupt() override;
   bool LinkLost() override;
   bool HasModemLines(int port_index) override;
+  bool NeverOpened(int port_index) override;
   LineDamage DamageCounts(int port_index) override;
   Duration Now() override { return clock_.Now(); }
 
