@@ -112,8 +112,23 @@ struct Reading {
   bool character_notes = true;
 };
 
-// What the checks need of a line as the machine reads it, compact (the facts beside it): its
-// jump targets stand in a list of all the lines'.
+// The numbers of a line that name one line of this program, in the order they stand, after
+// those in jumps: its targets and its numbers too high to be one (number 65,280), but range
+// bounds and RENUM's and CHAIN's numbers.
+void AppendLineJumps(const StoredLine& read, std::vector<JumpTarget>& jumps) {
+  auto names_a_line = [](const JumpTarget& target) { return target.role == TargetRole::kLine; };
+  auto target = read.targets.begin(), too_high = read.too_high.begin();
+  while (target != read.targets.end() || too_high != read.too_high.end()) {
+    const bool take_target =
+        too_high == read.too_high.end() ||
+        (target != read.targets.end() && target->text.offset < too_high->text.offset);
+    const JumpTarget& next = take_target ? *target++ : *too_high++;
+    if (names_a_line(next)) jumps.push_back(next);
+  }
+}
+
+// What the checks need of a line as the machine reads it, compact (the facts beside it): the
+// numbers that name a line (AppendLineJumps) stand in a list of all the lines'.
 struct LineRead {
   LineSummary summary;
   TextSpan number_text;
@@ -311,9 +326,9 @@ struct LineBatch {
         sent.append(to_read);
       }
       line.sent_length = to_read.size();
-      reads[i] = {SummaryOf(read), read.number_text, targets.size(),
-                  targets.size() + read.targets.size()};
-      targets.insert(targets.end(), read.targets.begin(), read.targets.end());
+      const size_t begin = targets.size();
+      AppendLineJumps(read, targets);
+      reads[i] = {SummaryOf(read), read.number_text, begin, targets.size()};
     }
   }
   void Clear() {
@@ -347,10 +362,13 @@ struct HeldJumps {
   uint32_t number = 0;
   std::string digits;  // the number as the line writes it
   struct Jump {
-    uint32_t target;
+    uint32_t target;  // above 65,279 for a number too high to be a line
     const Pc1360Keyword* after;
   };
-  std::vector<Jump> jumps;
+  std::vector<Jump> jumps;  // in the order they stand
+  // The first number too high to be a line, as the line writes it (without its blanks and
+  // leading zeros): every later one stands after a jump that is already missing.
+  std::string too_high;
 };
 
 struct ProgramChecks::State {
@@ -362,10 +380,9 @@ struct ProgramChecks::State {
   // one (then its characters are read as UTF-8, else as codes): known at its end.
   bool valid_utf8 = true;
   bool any_multibyte = false;
-  // One bit a line number seen, the file line that first gave it, and the jump targets said
-  // to be missing; the entries set, to clear for the next file.
+  // One bit a line number seen, and the file line that first gave it; the entries set, to
+  // clear for the next file.
   std::vector<uint64_t> seen = std::vector<uint64_t>((kLineNumbers + 63) / 64);
-  std::vector<uint64_t> missing_said = std::vector<uint64_t>((kLineNumbers + 63) / 64);
   LineNumberTable<int64_t> first_line_of;
   std::vector<uint32_t> numbers_set;
   // The jumps of each held line: held_at[number] is its place in held, plus 1.
@@ -386,7 +403,6 @@ struct ProgramChecks::State {
     any_multibyte = false;
     for (uint32_t number : numbers_set) {
       seen[number / 64] = 0;
-      missing_said[number / 64] = 0;
       first_line_of[number] = 0;
     }
     numbers_set.clear();
@@ -435,12 +451,12 @@ struct ProgramChecks::State {
   // A line read: what the machine will hold, and the notes on it.
   void Apply(std::string_view line, LineEnd end, int64_t file_line, bool cut, std::string_view sent,
              const LineRead& read, std::span<const JumpTarget> targets, const LineFacts& facts);
-  // The jumps of the lines the machine holds to lines it does not, at the first jump to each,
-  // in file order; and which notes on the bytes stand, now that the file is read.
+  // The jumps of the lines the machine holds to lines it does not, one note a line (its first
+  // such jump), in file order; and which notes on the bytes stand, now that the file is read.
   void Finish();
   void Check(std::string_view line, LineEnd end, int64_t file_line, bool cut, std::string_view sent,
              const LineRead& read, const LineFacts& facts);
-  void KeepJumps(const LineRead& read, std::string_view digits, int64_t file_line,
+  void KeepJumps(const LineRead& read, std::string_view sent, int64_t file_line,
                  std::span<const JumpTarget> targets);
   // The file's lines, each read as the machine tokenizes it, with its facts, then given to
   // apply(line, end, file_line, cut, sent, read, targets, facts) in file order.
@@ -459,7 +475,8 @@ struct ProgramChecks::State {
   StoredLine read_;    // of the line read on this thread, its lists' room kept for the next
   LineFacts facts_;    // and its facts
   std::string codes_;  // that line's codes, with a charset
-  int threads = 0;     // 0: as the processors the process may use decide
+  std::vector<JumpTarget> jumps_;  // and the numbers in it that name a line
+  int threads = 0;                 // 0: as the processors the process may use decide
 };
 
 void ProgramChecks::State::Apply(std::string_view line, LineEnd end, int64_t file_line, bool cut,
@@ -469,13 +486,11 @@ void ProgramChecks::State::Apply(std::string_view line, LineEnd end, int64_t fil
   valid_utf8 = valid_utf8 && facts.utf8_valid;
   any_multibyte = any_multibyte || facts.multibyte;
   Check(line, end, file_line, cut, sent, read, facts);
-  if (read.summary.number)
-    KeepJumps(read, sent.substr(read.number_text.offset, read.number_text.length), file_line,
-              targets);
+  if (read.summary.number) KeepJumps(read, sent, file_line, targets);
 }
 
-void ProgramChecks::State::KeepJumps(const LineRead& read, std::string_view digits,
-                                     int64_t file_line, std::span<const JumpTarget> targets) {
+void ProgramChecks::State::KeepJumps(const LineRead& read, std::string_view sent, int64_t file_line,
+                                     std::span<const JumpTarget> targets) {
   const uint32_t number = *read.summary.number;
   if (number > static_cast<uint32_t>(kHighestLineNumber)) return;
   const int64_t held_line = program.FileLineOf(number);
@@ -487,13 +502,20 @@ void ProgramChecks::State::KeepJumps(const LineRead& read, std::string_view digi
     return;
   }
   if (at == 0) {
-    held.push_back({number, {}, {}});
+    held.push_back({number, {}, {}, {}});
     at = static_cast<uint32_t>(held.size());
   }
   HeldJumps& line = held[at - 1];
-  line.digits.assign(digits);
+  line.digits.assign(sent.substr(read.number_text.offset, read.number_text.length));
   line.jumps.clear();
-  for (const JumpTarget& target : targets) line.jumps.push_back({target.number, target.after});
+  line.too_high.clear();
+  for (const JumpTarget& target : targets) {
+    line.jumps.push_back({target.number, target.after});
+    if (target.number <= static_cast<uint32_t>(kHighestLineNumber) || !line.too_high.empty())
+      continue;
+    for (char c : sent.substr(target.text.offset, target.text.length))
+      if (c != ' ' && c != '\t' && (c != '0' || !line.too_high.empty())) line.too_high.push_back(c);
+  }
 }
 
 void ProgramChecks::State::Finish() {
@@ -506,13 +528,18 @@ void ProgramChecks::State::Finish() {
     const int64_t file_line = held_line.first;
     const HeldJumps* line = held_line.second;
     for (const HeldJumps::Jump& jump : line->jumps) {
-      if (program.FileLineOf(jump.target) != 0 || Bit(missing_said, jump.target)) continue;
-      SetBit(missing_said, jump.target);
+      const bool too_high = jump.target > static_cast<uint32_t>(kHighestLineNumber);
+      if (!too_high && program.FileLineOf(jump.target) != 0) continue;
       Add(kJump, file_line, [&] {
-        std::string number = std::to_string(jump.target);
-        return LinePrefix{line->digits, true}.Text() + std::string(jump.after->text) + " " +
-               number + ": there is no line " + number;
+        const std::string jump_text =
+            LinePrefix{line->digits, true}.Text() + std::string(jump.after->text) + " ";
+        if (too_high)
+          return jump_text + ShownNumber(line->too_high) + ": there can be no line " +
+                 ShownNumber(line->too_high) + ": the PC-1360 takes line numbers 1 to 65279";
+        const std::string number = std::to_string(jump.target);
+        return jump_text + number + ": there is no line " + number;
       });
+      break;  // one note of a kind a line
     }
   }
   notes[kRest] = std::move(rest[valid_utf8 && any_multibyte ? 1 : 0]);
@@ -652,9 +679,10 @@ void ProgramChecks::State::ReadLines(ForEachBytes&& for_each_bytes, OnRead&& app
   if (workers == 0) {
     auto on_line = [&](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
       std::string_view sent = ReadLine(line, file_line, reading, codes_, read_, facts_);
-      const LineRead read{SummaryOf(read_), read_.number_text, 0, read_.targets.size()};
-      apply(line, end, file_line, cut, sent, read, std::span<const JumpTarget>(read_.targets),
-            facts_);
+      jumps_.clear();
+      AppendLineJumps(read_, jumps_);
+      const LineRead read{SummaryOf(read_), read_.number_text, 0, jumps_.size()};
+      apply(line, end, file_line, cut, sent, read, std::span<const JumpTarget>(jumps_), facts_);
     };
     for_each_bytes([&](std::string_view bytes) { lines.Feed(bytes, on_line); });
     lines.Finish(on_line);

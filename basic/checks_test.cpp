@@ -116,10 +116,28 @@ TEST(ProgramChecks, EachNoteAndWhereItIsNotGiven) {
        "P.BAS:1: line 10: GOTO 100: there is no line 100\n"
        "P.BAS:2: line 20: THEN 200: there is no line 200\n"
        "P.BAS:3: line 30: GOSUB 300: there is no line 300\n"
-       "P.BAS:4: line 40: GOSUB 400: there is no line 400\n"
-       "P.BAS:7: line 70: LLIST 700: there is no line 700\n"},
-      {"a jump's first reference only", "10 GOTO 99\r20 GOTO 99\r",
-       "P.BAS:1: line 10: GOTO 99: there is no line 99\n"},
+       "P.BAS:4: line 40: GOSUB 400: there is no line 400\n"},
+      {"every line with a jump to a missing line, one note a line",
+       "10 GOTO 99\r20 GOSUB 99\r30 RESTORE 99\r40 ON A GOTO 98,97\r",
+       "P.BAS:1: line 10: GOTO 99: there is no line 99\n"
+       "P.BAS:2: line 20: GOSUB 99: there is no line 99\n"
+       "P.BAS:3: line 30: RESTORE 99: there is no line 99\n"
+       "P.BAS:4: line 40: GOTO 98: there is no line 98\n"},
+      {"a jump to a number no line can have",
+       "10 GOTO 65280\r20 GOTO 7 0000:GOTO 5\r30 GOSUB 070000\r",
+       "P.BAS:1: line 10: GOTO 65280: there can be no line 65280: the PC-1360 takes line "
+       "numbers 1 to 65279\n"
+       "P.BAS:2: line 20: GOTO 70000: there can be no line 70000: the PC-1360 takes line "
+       "numbers 1 to 65279\n"
+       "P.BAS:3: line 30: GOSUB 70000: there can be no line 70000: the PC-1360 takes line "
+       "numbers 1 to 65279\n"},
+      {"lone LLIST and DELETE numbers name a line; range bounds, RENUM and CHAIN do not",
+       "10 LLIST 700\r20 DELETE 800:LLIST 10,700\r30 DELETE ,900\r40 LLIST 15,\r"
+       "50 RENUM 100,10,10\r60 CHAIN \"NEXT\",300\r70 LLIST 10,70000\r80 DELETE 70000\r",
+       "P.BAS:1: line 10: LLIST 700: there is no line 700\n"
+       "P.BAS:2: line 20: DELETE 800: there is no line 800\n"
+       "P.BAS:8: line 80: DELETE 70000: there can be no line 70000: the PC-1360 takes line "
+       "numbers 1 to 65279\n"},
       {"the jumps of a line the machine will not hold, and a number too long to show",
        "70000 GOTO 5\r12345678901234 A\r10 GOTO 6\r10 END\r",
        "P.BAS:4: line 10 again (first at 3): typed, the second replaces the first\n"

@@ -8,9 +8,11 @@
 
 namespace pc::basic {
 
-// What may follow a keyword: a line number (GOTO), a list of them (LLIST), the list after ON,
-// or the rest of the line as a remark (REM).
-enum class KeywordMark : uint8_t { kNone, kNumber, kList, kOnList, kRemark };
+// What may follow a keyword: a line number (GOTO); a list of numbers that name a line or the
+// bounds of a range of lines (LLIST, DELETE); a list of numbers that name no line of this
+// program (RENUM's new numbers, CHAIN's line of another program); the list after ON; or the
+// rest of the line as a remark (REM). The machine stores the numbers of every list alike.
+enum class KeywordMark : uint8_t { kNone, kNumber, kRangeList, kOtherList, kOnList, kRemark };
 
 struct Pc1360Keyword {
   std::string_view text;  // in upper case

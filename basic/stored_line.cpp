@@ -1,5 +1,6 @@
 #include "basic/stored_line.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "basic/pc1360.hpp"
@@ -41,23 +42,26 @@ size_t SkipBlanks(std::string_view line, size_t at) {
   return at;
 }
 
-// A plain number at `at`: digits with blanks between them, up to 65,279; its span ends at
-// its last digit. None for no digit or a larger number.
+// A plain number at `at`: digits with blanks between them; its span ends at its last digit.
+// None for no digit. A number above 65,279 has the number 65,280.
 std::optional<JumpTarget> PlainNumberAt(std::string_view line, size_t at) {
   if (at >= line.size() || !IsDigit(line[at])) return std::nullopt;
   JumpTarget target;
   target.text.offset = at;
-  uint64_t number = 0;
+  uint32_t number = 0;
   size_t end = at;
   for (size_t i = at; i < line.size() && (IsDigit(line[i]) || IsBlank(line[i])); ++i) {
     if (!IsDigit(line[i])) continue;
-    number = number * 10 + static_cast<uint64_t>(line[i] - '0');
-    if (number > kHighestNumber) return std::nullopt;
+    number = std::min(number * 10 + static_cast<uint32_t>(line[i] - '0'), kHighestNumber + 1);
     end = i + 1;
   }
   target.text.length = end - at;
-  target.number = static_cast<uint32_t>(number);
+  target.number = number;
   return target;
+}
+
+bool TooHigh(const JumpTarget& target) {
+  return target.number > kHighestNumber;
 }
 
 class LineReader {
@@ -69,6 +73,7 @@ class LineReader {
     result_.body_bytes = 0;
     result_.keywords.clear();
     result_.targets.clear();
+    result_.too_high.clear();
     result_.strings.clear();
     result_.remark.reset();
   }
@@ -90,6 +95,7 @@ class LineReader {
     if (at < line_.size() && line_[at] == ':') at = SkipBlanks(line_, at + 1);
     result_.only_number = at == line_.size();
     ReadBody(at);
+    EndList();
     result_.stored = number >= 1 && number <= kHighestNumber && !result_.only_number &&
                      result_.body_bytes <= kStorableLine;
   }
@@ -108,7 +114,7 @@ class LineReader {
         if (result_.remark) return;
       } else {
         if (c == ':') {  // a statement's end ends a list of targets
-          list_ = nullptr;
+          EndList();
           on_ = nullptr;
         }
         if (c == '(') ++brackets_;
@@ -164,9 +170,9 @@ class LineReader {
   // Where a keyword's targets stand: the number right after it (N), or the list after it.
   void AfterKeyword(const Pc1360Keyword* keyword, size_t at) {
     switch (keyword->mark) {
-      case KeywordMark::kList:
-        list_ = keyword;
-        StartElement();
+      case KeywordMark::kRangeList:
+      case KeywordMark::kOtherList:
+        StartList(keyword);
         break;
       case KeywordMark::kOnList:
         on_ = keyword;
@@ -174,9 +180,8 @@ class LineReader {
       case KeywordMark::kNumber:
         // GOTO and GOSUB inside an ON statement start its list.
         if (on_ && (keyword->text == "GOTO" || keyword->text == "GOSUB")) {
-          list_ = keyword;
+          StartList(keyword);
           on_ = nullptr;
-          StartElement();
           break;
         }
         TakeNumberTarget(keyword, at);
@@ -195,7 +200,32 @@ class LineReader {
     size_t after = SkipBlanks(line_, target->text.offset + target->text.length);
     if (after < line_.size() && line_[after] != ':') return;
     target->after = keyword;
+    if (TooHigh(*target)) {
+      result_.too_high.push_back(*target);  // its digits are read as the line's bytes
+      return;
+    }
     pending_target_ = *target;
+  }
+
+  // A list of targets starts after keyword: it ends at the statement's or the line's end, or
+  // where another starts.
+  void StartList(const Pc1360Keyword* keyword) {
+    EndList();
+    list_ = keyword;
+    list_targets_ = result_.targets.size();
+    list_too_high_ = result_.too_high.size();
+    list_commas_ = 0;
+    StartElement();
+  }
+  // A list ends: LLIST's and DELETE's numbers are a range's bounds where it has a comma.
+  void EndList() {
+    if (list_ && list_->mark == KeywordMark::kRangeList && list_commas_ > 0) {
+      for (size_t i = list_targets_; i < result_.targets.size(); ++i)
+        result_.targets[i].role = TargetRole::kRangeBound;
+      for (size_t i = list_too_high_; i < result_.too_high.size(); ++i)
+        result_.too_high[i].role = TargetRole::kRangeBound;
+    }
+    list_ = nullptr;
   }
 
   void StartElement() {
@@ -219,15 +249,23 @@ class LineReader {
         size_t after = SkipBlanks(line_, target->text.offset + target->text.length);
         if (after == line_.size() || line_[after] == ',' || line_[after] == ':') {
           target->after = list_;
-          result_.targets.push_back(*target);
-          result_.body_bytes += kTargetBytes;
-          element_plain_ = false;
-          return target->text.offset + target->text.length;
+          target->role =
+              list_->mark == KeywordMark::kOtherList ? TargetRole::kOtherNumber : TargetRole::kLine;
+          if (TooHigh(*target)) {
+            // Its digits stay the line's bytes, read one by one below.
+            result_.too_high.push_back(*target);
+          } else {
+            result_.targets.push_back(*target);
+            result_.body_bytes += kTargetBytes;
+            element_plain_ = false;
+            return target->text.offset + target->text.length;
+          }
         }
       }
     }
     // A comma outside brackets starts the next element; any other byte makes this one more
     // than a plain number.
+    if (list_ && brackets_ == 0 && line_[at] == ',') ++list_commas_;
     element_plain_ = list_ && brackets_ == 0 && line_[at] == ',';
     ++result_.body_bytes;
     return at + 1;
@@ -237,7 +275,10 @@ class LineReader {
   StoredLine& result_;
   const Pc1360Keyword* on_ = nullptr;    // an ON whose GOTO or GOSUB has not come yet
   const Pc1360Keyword* list_ = nullptr;  // the keyword whose list of targets goes on
-  bool element_plain_ = false;           // the list element so far may be a plain number
+  size_t list_targets_ = 0;              // where its targets start in the line's lists
+  size_t list_too_high_ = 0;
+  size_t list_commas_ = 0;      // outside brackets, so far
+  bool element_plain_ = false;  // the list element so far may be a plain number
   int brackets_ = 0;
   std::optional<JumpTarget> pending_target_;
 };

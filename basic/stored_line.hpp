@@ -24,12 +24,20 @@ struct KeywordInLine {
   const Pc1360Keyword* keyword = nullptr;
 };
 
+// What a number in a target's place names.
+enum class TargetRole : uint8_t {
+  kLine,         // one line: GOTO 100, ON A GOTO 100,200, a lone LLIST 100 or DELETE 100
+  kRangeBound,   // a bound of LLIST's or DELETE's range (LLIST 10,700): it may lie between lines
+  kOtherNumber,  // RENUM's and CHAIN's numbers: no line of this program
+};
+
 // A line number the machine stores as a target (0x1F and two bytes) after GOTO, GOSUB, THEN,
 // ... or in the lists after ON, LLIST, DELETE, RENUM, CHAIN.
 struct JumpTarget {
   TextSpan text;  // its digits, with blanks inside them
   uint32_t number = 0;
   const Pc1360Keyword* after = nullptr;  // the keyword it belongs to
+  TargetRole role = TargetRole::kLine;
 };
 
 struct StoredLine {
@@ -42,6 +50,9 @@ struct StoredLine {
   size_t body_bytes = 0;  // the line costs body_bytes + 4 in the program
   std::vector<KeywordInLine> keywords;
   std::vector<JumpTarget> targets;
+  // Numbers above 65,279 where a target would stand: they stay digits, and would name a line
+  // that cannot exist (number: 65,280 for each of them).
+  std::vector<JumpTarget> too_high;
   std::vector<TextSpan> strings;  // each with its quotes
   std::optional<size_t> remark;   // where REM starts
 };

@@ -117,6 +117,49 @@ TEST(ReadStoredLine, FindsTheJumpTargetsTheMachineCompiles) {
   }
 }
 
+// What each number in a target's place names: one line, a bound of a range (LLIST and DELETE
+// with a comma), or no line of this program (RENUM, CHAIN); and a number above 65,279, which
+// stays digits (the body counts its bytes) but is kept to be said.
+TEST(ReadStoredLine, TellsWhatEachNumberNames) {
+  constexpr char kLine = 'L', kBound = 'B', kOther = 'O';
+  struct Case {
+    const char* line;
+    std::string roles;     // of the targets, in order
+    std::string too_high;  // the roles of the numbers above 65,279, in order
+    size_t body;
+  } cases[] = {
+      {"10 GOTO 100", {kLine}, "", 5},
+      {"10 LLIST 100", {kLine}, "", 5},
+      {"10 DELETE 100,200", {kBound, kBound}, "", 9},
+      {"10 LLIST ,700", {kBound}, "", 6},
+      {"10 LLIST 10,", {kBound}, "", 6},
+      {"10 LLIST 10:DELETE 20,30", {kLine, kBound, kBound}, "", 15},
+      {"10 RENUM 100,10,10", {kOther, kOther, kOther}, "", 13},
+      {"10 CHAIN \"B\",300", {kOther}, "", 9},
+      {"10 ON A GOTO 10,20", {kLine, kLine}, "", 12},
+      {"10 GOTO 70000", "", {kLine}, 7},
+      {"10 GOTO 6 5280:GOTO 5", {kLine}, {kLine}, 13},
+      {"10 LLIST 10,70000", {kBound}, {kBound}, 11},
+      {"10 ON A GOTO 70000,20", {kLine}, {kLine}, 14},
+      {"10 RENUM 70000", "", {kOther}, 7},
+  };
+  auto roles_of = [](const std::vector<JumpTarget>& targets) {
+    std::string roles;
+    for (const JumpTarget& target : targets)
+      roles.push_back(target.role == TargetRole::kLine         ? kLine
+                      : target.role == TargetRole::kRangeBound ? kBound
+                                                               : kOther);
+    return roles;
+  };
+  for (const Case& c : cases) {
+    StoredLine line = ReadStoredLine(c.line);
+    EXPECT_EQ(roles_of(line.targets), c.roles) << c.line;
+    EXPECT_EQ(roles_of(line.too_high), c.too_high) << c.line;
+    EXPECT_EQ(line.body_bytes, c.body) << c.line;
+    for (const JumpTarget& target : line.too_high) EXPECT_EQ(target.number, 65280u) << c.line;
+  }
+}
+
 TEST(ReadStoredLine, KnowsEveryKeywordAndAbbreviation) {
   for (const Pc1360Keyword& keyword : Pc1360Keywords()) {
     size_t length = 0;

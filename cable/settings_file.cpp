@@ -486,22 +486,20 @@ std::vector<std::string_view> SettingNames() {
 }
 
 basic::Charset CableCharset() {
-  // A file larger than any settings file is odd: no charset, without reading it.
-  constexpr int64_t kLargestRead = 1 << 20;
+  // The whole file, as varnel reads it (the reader keeps a few bytes of a line, whatever its
+  // length), so that the charset is the one varnel sends with.
   FileStatus status;
-  if (!StatusOf(kSettingsName, &status) || !status.regular || status.size > kLargestRead)
-    return basic::Charset::kNone;
+  if (!StatusOf(kSettingsName, &status) || !status.regular) return basic::Charset::kNone;
   HostFile file;
   if (file.TryOpen(kSettingsName, FileAccess::kReadOnly) != 0 || !file.IsRegular())
     return basic::Charset::kNone;
   try {
     SettingsReader reader([](const std::string&) {});
     uint8_t block[4096];
-    for (int64_t read = 0; read < kLargestRead;) {
+    for (;;) {
       size_t got = file.Read(block, sizeof block, SourceSite::current());
       if (got == 0 || !reader.Feed(std::string_view(reinterpret_cast<const char*>(block), got)))
         break;
-      read += static_cast<int64_t>(got);
     }
     return reader.Finish().charset;
   } catch (const RunError&) {

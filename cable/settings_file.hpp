@@ -62,10 +62,10 @@ bool WriteDefaultSettings(const FileStatus* blank);
 // there (the first 20 such lines, a name cut at 40 bytes, then how many more) and skipped.
 Settings LoadSettings();
 
-// Never stops the run, never says anything, never creates the file. The charset setting of
-// "varnel.ini" in the current folder, as varnel will send with it (for kolvar's stored
-// size); none for a missing, unreadable or odd file (not a plain file, larger than 1 MiB, a
-// value that would stop varnel).
+// Blocks while it reads the whole file, in bounded memory. Never stops the run, never says
+// anything, never creates the file. The charset setting of "varnel.ini" in the current
+// folder, as varnel will send with it (for kolvar's stored size); none for a missing,
+// unreadable or odd file (not a plain file, a value that would stop varnel).
 basic::Charset CableCharset();
 
 // Never blocks. The name of every setting a settings file may hold, in the order of the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "base/run_error.hpp"
@@ -150,6 +151,35 @@ TEST(Settings, ManyOrLongLinesThatAreNoSetting) {
       std::string("varnel.ini line 3: unknown setting \"").append(40, 'n').append("...\" ignored"));
   EXPECT_EQ(read.warnings[1], "varnel.ini line 5: unknown setting \"x0\" ignored");
   EXPECT_EQ(read.warnings[20], "varnel.ini: 199981 more lines that are no setting ignored");
+}
+
+// kolvar's look at the charset: the whole file as varnel reads it, however large, and
+// silently: a missing file is not made, and a file that would stop varnel means none.
+TEST(Settings, TheCableCharsetIsReadAsVarnelReadsIt) {
+  testing::TempDir dir;
+  struct Case {
+    const char* what;
+    std::string file;  // none: no file
+    basic::Charset charset;
+  } cases[] = {
+      {"no file", "", basic::Charset::kNone},
+      {"after a long comment",
+       "1\r\n1200\r\n#" + std::string(2 << 20, 'x') + "\r\ncharset=utf8\r\n",
+       basic::Charset::kUtf8},
+      {"after long lines that are no setting",
+       "1\r\n1200\r\n" + std::string(3 << 20, 'n') + "=1\r\ncharset=ascii\r\n",
+       basic::Charset::kAscii},
+      {"after a Ctrl-Z", "1\r\n1200\r\n\x1A\r\ncharset=utf8\r\n", basic::Charset::kNone},
+      {"a port that would stop varnel", "3\r\n1200\r\ncharset=utf8\r\n", basic::Charset::kNone},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("varnel.ini");
+    if (!c.file.empty()) testing::WriteFile("varnel.ini", c.file);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(CableCharset(), c.charset) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+    EXPECT_EQ(testing::Exists("varnel.ini"), !c.file.empty()) << c.what;
+  }
 }
 
 TEST(Settings, LoadCreatesTheTwoLineFileWhenMissing) {

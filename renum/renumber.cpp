@@ -234,7 +234,8 @@ class Plan {
           });
       if (name == "CHAIN" || name == "RENUM") continue;  // another program's, a new start
       const bool list =
-          mark == KeywordMark::kList || (on_in_statement && (name == "GOTO" || name == "GOSUB"));
+          mark == KeywordMark::kRangeList || mark == KeywordMark::kOtherList ||
+          (on_in_statement && (name == "GOTO" || name == "GOSUB"));
       if (mark != KeywordMark::kNumber && !list) continue;
       size_t at = keyword_end;
       while (at < text.size() && IsBlank(text[at])) ++at;

@@ -251,7 +251,7 @@ inline StoredReading ReadLineAsStored(std::string_view line) {
     if (token.kind != Token::kKeyword) continue;
     using Mark = basic::KeywordMark;
     Mark mark = token.keyword->mark;
-    bool list = mark == Mark::kList;
+    bool list = mark == Mark::kRangeList || mark == Mark::kOtherList;
     if (mark == Mark::kOnList) on_pending = true;
     if (mark == Mark::kNumber && on_pending &&
         (token.keyword->text == "GOTO" || token.keyword->text == "GOSUB")) {
