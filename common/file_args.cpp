@@ -16,8 +16,8 @@ bool InputFileExists(const std::string& name) {
   return OpenInputFile(name, probe);
 }
 
-bool OpenInputFile(const std::string& name, HostFile& file, int* host_error) {
-  const int error = name.empty() ? 0 : file.TryOpen(name, FileAccess::kReadWrite);
+bool OpenInputFile(const std::string& name, HostFile& file, int* host_error, FileAccess access) {
+  const int error = name.empty() ? 0 : file.TryOpen(name, access);
   if (host_error) *host_error = error;
   return !name.empty() && error == 0 && file.IsRegular();
 }
@@ -57,17 +57,26 @@ void SayWhyNotOpened(const std::string& name, int host_error) {
 }  // namespace
 
 void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,
-                 const PerFile& per_file) {
+                 const PerFile& per_file, FileAccess access) {
   for (const std::string& name : names) {
     HostFile file;
     int error = 0;
-    if (OpenInputFile(name, file, &error)) {
+    if (OpenInputFile(name, file, &error, access)) {
       per_file(name, file);
     } else {
       ReportNotFound(tool.console, texts, name);
       SayWhyNotOpened(name, error);
     }
   }
+}
+
+bool ReplaceableOrSaid(Console& console, const FileToolTexts& texts, const std::string& name) {
+  HostFile probe;
+  const int error = probe.TryOpen(name, FileAccess::kReplace);
+  if (error == 0) return true;
+  ReportNotFound(console, texts, name);
+  SayWhyNotOpened(name, error);
+  return false;
 }
 
 std::optional<std::vector<std::string>> FileNames(Tool& tool, const FileToolTexts& texts) {

@@ -26,10 +26,11 @@ bool FileExists(const std::string& name);
 // FileExists for a file that is to be read: only a plain file counts, since the programs
 // need one with a length (a device or /dev/fd/N would read as empty or never end).
 bool InputFileExists(const std::string& name);
-// InputFileExists, keeping the file it opened (read and write access) for the work on it;
-// *host_error, when asked for, gets the open's own error (0 when it opened, also something
-// that is no plain file).
-bool OpenInputFile(const std::string& name, HostFile& file, int* host_error = nullptr);
+// InputFileExists, keeping the file it opened (read and write access, or kReplace for a file
+// that is to be replaced) for the work on it; *host_error, when asked for, gets the open's own
+// error (0 when it opened, also something that is no plain file).
+bool OpenInputFile(const std::string& name, HostFile& file, int* host_error = nullptr,
+                   FileAccess access = FileAccess::kReadWrite);
 
 // The per-file work: the name, and the file the existence probe opened.
 using PerFile = std::function<void(const std::string& name, HostFile& file)>;
@@ -42,9 +43,15 @@ std::string AskFileName(Console& console, std::string_view prompt);
 
 void ReportNotFound(Console& console, const FileToolTexts& texts, const std::string& name);
 
-// Each name in turn: the per-file work when it exists, the not-found line otherwise.
+// Each name in turn: the per-file work when it exists (opened with access: kReplace for files
+// that are replaced in place), the not-found line otherwise, with why on standard error.
 void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,
-                 const PerFile& per_file);
+                 const PerFile& per_file, FileAccess access = FileAccess::kReadWrite);
+
+// Never blocks for long. Whether a file that passed the probe can also be replaced in place
+// (opened once more with kReplace); when not, says so as the file loop says a file it cannot
+// open: the not-found line, and why on standard error.
+bool ReplaceableOrSaid(Console& console, const FileToolTexts& texts, const std::string& name);
 
 // The banner and the list of names: the arguments, or one typed name; the line ends after
 // them. None when an empty typed name ends the run.

@@ -23,6 +23,8 @@ class OutputFile {
   // Whether something of the output's name was there when it was looked at: if not, no
   // question can be due.
   bool MayExist() const { return exists_; }
+  // Whether the output's name leads to the input itself, which it will replace.
+  bool ReplacesInput() const { return replaces_input_; }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 

@@ -1,6 +1,7 @@
 #include "common/replacing_file.hpp"
 
 #include "base/run_error.hpp"
+#include "common/messages.hpp"
 #include "common/shown_text.hpp"
 #include "host/host_errors.hpp"
 #include "host/replace_calls.hpp"
@@ -38,6 +39,7 @@ int ReplacingFile::TryKeepRights(HostFile& file, const FileStatus& original) {
 
 int ReplacingFile::TryCommit(const FileStatus* expected) {
   changed_meanwhile_ = false;
+  new_name_ = expected == nullptr;
   if (expected) {
     FileStatus now;
     if (!(StatusOf(target_, &now) && now.Unchanged(*expected))) {
@@ -90,8 +92,21 @@ std::string ReplacingFile::KeepAside(std::string_view suffix) {
 void ReplacingFile::Commit(const FileStatus* expected, SourceSite where) {
   if (int error = TryCommit(expected)) {
     Abandon();
+    SayOnStandardError(WhyNotReplaced(error));
     ThrowIoError(error, where);
   }
+}
+
+std::string ReplacingFile::WhyNotReplaced(int host_error) const {
+  const std::string name = ShownText(target_);
+  if (changed_meanwhile_ && new_name_) return name + " was made by another program meanwhile";
+  if (changed_meanwhile_)
+    return name + " changed while it was worked on (another program wrote it, or its rights " +
+           "changed): it is kept as it is";
+  if (IsInUse(host_error)) return name + " could not be replaced: it is in use by another program";
+  if (IsPermissionDenied(host_error)) return name + " could not be replaced: permission denied";
+  return name + " could not be replaced (error " + std::to_string(RunErrorCodeFor(host_error)) +
+         ")";
 }
 
 int ReplacingFile::TryReplaceWith(const std::string& target, std::string_view bytes,

@@ -49,8 +49,12 @@ class ReplacingFile {
   // Never blocks, changes nothing. Whether the last TryCommit failed because the target had
   // changed, or a file had taken its name, since it was looked at.
   bool ChangedMeanwhile() const { return changed_meanwhile_; }
-  // TryCommit; on failure the temporary file is abandoned and the run stops with the error.
+  // TryCommit; on failure the temporary file is abandoned, standard error says why
+  // (WhyNotReplaced) and the run stops with the error.
   void Commit(const FileStatus* expected, SourceSite where);
+  // Never blocks, changes nothing. Why the last TryCommit failed with host_error, in the
+  // user's words ("P.BAS could not be replaced: it is in use by another program").
+  std::string WhyNotReplaced(int host_error) const;
   // Blocks while it writes. A whole new content at once: Begin, KeepRights with *rights when
   // given, bytes, then TryCommit(expected). 0, or the host's reason with the temporary file
   // abandoned (ChangedMeanwhile says whether the target changed). Begin, KeepRights and the
@@ -80,6 +84,7 @@ class ReplacingFile {
   std::string note_;
   bool keep_on_failure_ = false;
   bool changed_meanwhile_ = false;
+  bool new_name_ = false;  // the last TryCommit was to give the file a name nothing had
 };
 
 // The user's words for a file whose other names keep the old content ("NAME has 1 more name

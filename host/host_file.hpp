@@ -14,8 +14,11 @@ namespace pc {
 
 enum class FileAccess {
   kReadWrite,  // an existing file, read and write access (a read-only file fails)
-  kReadOnly,   // an existing file, read access
-  kCreate,     // a new or emptied file, read and write access
+  // kReadWrite for a file that is to be replaced by a new one: on Windows with delete access
+  // too, which a file that another program holds without delete sharing refuses.
+  kReplace,
+  kReadOnly,  // an existing file, read access
+  kCreate,    // a new or emptied file, read and write access
   // kCreate for a name the caller has just looked at and found nothing or a plain file at:
   // it is not looked at again before the open.
   kCreateChecked,

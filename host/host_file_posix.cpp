@@ -60,6 +60,7 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (access) {
     case FileAccess::kReadWrite:
+    case FileAccess::kReplace:  // a rename replaces a file whoever holds it open
       flags |= O_RDWR;
       break;
     case FileAccess::kReadOnly:

@@ -66,6 +66,7 @@ int HostFile::TryOpen(const std::string& name, FileAccess access) {
   // Never write to a port or the console by a file name.
   if (IsWindowsDeviceName(name)) return ERROR_ACCESS_DENIED;
   DWORD rights = access == FileAccess::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  if (access == FileAccess::kReplace) rights |= DELETE;
   bool create = access == FileAccess::kCreate || access == FileAccess::kCreateChecked;
   DWORD disposition = create ? CREATE_ALWAYS : OPEN_EXISTING;
   HANDLE handle = CreateFileW(win32::Wide(name).c_str(), rights,

@@ -11,6 +11,8 @@
 #include "host/host_errors.hpp"
 #include "host/host_file.hpp"
 #include "lineconv/brisko.hpp"
+#include "renum/renum.hpp"
+#include "sizescan/kolvar.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 
@@ -91,6 +93,49 @@ TEST(HostFileWin32, AFileHeldOrReadOnlySaysWhyBesideNotFound) {
     EXPECT_NE(run.screen.find("File R.BAS was not found!"), std::string::npos) << run.screen;
     EXPECT_NE(said.find("R.BAS is read-only"), std::string::npos) << said;
   }
+}
+
+// A file that another program holds sharing its reading and writing but not its deletion
+// passes the spec's probe, but cannot be replaced: renum's files and brisko's in-place target
+// are probed with delete access too, so that it is "not found" before any question, with why
+// on standard error, and the run goes on. kolvar keeps the spec's probe.
+TEST(HostFileWin32, AFileThatCannotBeReplacedIsNotFoundBeforeTheQuestion) {
+  TempDir dir;
+  WriteFile("H.BAS", "1 GOTO 1\r\n");
+  WriteFile("N.BAS", "1 GOTO 1\r\n");
+  WriteFile("L.BAS", "10 A\n");
+  WriteFile("M.BAS", "10 B\n");
+  HANDLE held[2];
+  int index = 0;
+  for (const wchar_t* name : {L"H.BAS", L"L.BAS"}) {
+    held[index] = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held[index++], INVALID_HANDLE_VALUE);
+  }
+  ::testing::internal::CaptureStderr();
+  testing::ToolRun renum = testing::RunInProcess(renum::RunRenum, {"H.BAS", "N.BAS"}, "y");
+  testing::ToolRun brisko = testing::RunInProcess(brisko::RunBrisko, {"L.BAS", "M.BAS"}, "y");
+  testing::ToolRun kolvar = testing::RunInProcess(kolvar::RunKolvar, {"H.BAS"});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  for (HANDLE handle : held) CloseHandle(handle);
+  EXPECT_EQ(renum.exit_code, 0) << renum.screen;
+  EXPECT_NE(renum.screen.find(" \nFile H.BAS not found!\nOverwrite file N.BAS (y/n/a)?\n"),
+            std::string::npos)
+      << renum.screen;
+  EXPECT_EQ(ReadFile("H.BAS"), "1 GOTO 1\r\n");
+  EXPECT_EQ(ReadFile("N.BAS"), "10 GOTO 10\r\n");
+  EXPECT_NE(brisko.screen.find(" \nFile L.BAS was not found!\nOverwrite file M.BAS (y/n/a)?\n"),
+            std::string::npos)
+      << brisko.screen;
+  EXPECT_EQ(ReadFile("L.BAS"), "10 A\n");
+  EXPECT_EQ(ReadFile("M.BAS"), "10 B\r\n");
+  EXPECT_EQ(said.find("H.BAS is in use by another program"),
+            said.rfind("H.BAS is in use by another program"))
+      << said;  // once: kolvar finds it
+  EXPECT_NE(said.find("H.BAS is in use by another program"), std::string::npos) << said;
+  EXPECT_NE(said.find("L.BAS is in use by another program"), std::string::npos) << said;
+  EXPECT_EQ(kolvar.screen.find("not found"), std::string::npos) << kolvar.screen;
+  EXPECT_EQ(testing::EntriesIn(dir.Path()), 5u);  // and prglist.txt: no temporary file
 }
 
 // Windows drops a name's trailing dots and blanks: "unix.txt." is unix.txt, converted to

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -22,7 +23,11 @@ std::string FolderOf(const std::string& path) {
 
 int RealPathOf(const std::string& name, std::string* path) {
   // The real file a symbolic link leads to, so that the link keeps leading to the result.
+  // Where the host cannot tell it, the name itself with "\" for "/": Windows takes "/" as a
+  // separator, but not in every call for a name longer than 260 characters (ReplaceFileW
+  // refuses it), and the name of the temporary file is made from this path.
   *path = name;
+  std::replace(path->begin(), path->end(), '/', '\\');
   HANDLE existing = CreateFileW(win32::Wide(name).c_str(), 0,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

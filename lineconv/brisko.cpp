@@ -34,6 +34,12 @@ void ConvertFile(Console& console, OverwriteAnswer& answer, RecordFile& input,
   bool to_txt = kind == LineEndingKind::kCrLf;
   std::string output_name = MakeOutputName(name, to_txt ? "TXT" : "BAS");
   OutputFile output(output_name, input);
+  // A file converted in place must be one that can be replaced: one another program holds
+  // (on Windows, without sharing its deletion) is said before the question, as not found.
+  if (output.ReplacesInput() && !ReplaceableOrSaid(console, kTexts, name)) {
+    input.Close();
+    return;
+  }
   if (ConfirmOverwrite(console, output_name, to_txt ? kTxtUse : kBasUse, answer,
                        output.MayExist()) == OverwriteDecision::kSkip) {
     input.Close();

@@ -64,7 +64,8 @@ TEST(Brisko, FullDiskStopsWith101AndLeavesTheInput) {
 TEST(Brisko, InPlaceTargetSavedByAnotherProgramDuringTheQuestionIsKept) {
   // While the question waits, an editor saves a new version (written elsewhere and renamed
   // over the name, or written into the same file), or the user takes the write right away
-  // (a chmod changes neither size nor modification time).
+  // (a chmod changes neither size nor modification time). Standard error says why before the
+  // run-time error stops the run.
   struct Case {
     const char* what;
     std::function<void()> meanwhile;
@@ -95,7 +96,12 @@ TEST(Brisko, InPlaceTargetSavedByAnotherProgramDuringTheQuestionIsKept) {
       c.meanwhile();
     };
     Tool tool{console, {"PROG.BAS"}};
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(GuardedRun(console, [&] { return RunBrisko(tool); }), 5) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "PROG.BAS changed while it was worked on (another program wrote it, or its rights "
+              "changed): it is kept as it is\n")
+        << c.what;
     EXPECT_NE(console.Screen().find("Runtime error 005 at "), std::string::npos);
     EXPECT_EQ(ReadFile("PROG.BAS"), c.stays) << c.what;
     struct stat info {};

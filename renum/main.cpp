@@ -4,7 +4,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    R"(Usage: renum [--start N] [--step N] [--lines FIRST-LAST] [--dry-run] [--force] FILE...
+    R"(Usage: renum [--start N] [--step N] [--lines FIRST-LAST] [--dry-run] [--force]
+             [--] FILE...
 Renumbers BASIC programs for the Sharp PC-1360 in place, every jump target with them:
 the numbered lines get new numbers in file order (from 10 by 10), and every target the
 PC-1360 would find (after GOTO, GOSUB, THEN, RESTORE, RUN, ARUN, AUTOGOTO, LIST, in the
@@ -19,6 +20,7 @@ Options:
   --lines FIRST-LAST  renumber only the lines numbered FIRST to LAST
   --dry-run           say what would be done, ask nothing, write nothing
   --force             renumber a program with computed targets too (each noted)
+  --                  every word after it is a FILE, also one that starts with "--"
 
 Exit status:
   0    every file renumbered, or nothing to renumber

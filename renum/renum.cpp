@@ -162,8 +162,10 @@ bool RenumberFile(Console& console, const Run& run, OverwriteAnswer& answer,
   // program changed it meanwhile.
   ReplacingFile replacement;
   if (int error =
-          replacement.TryReplaceWith(name, done.bytes, &opened, &opened, SourceSite::current()))
+          replacement.TryReplaceWith(name, done.bytes, &opened, &opened, SourceSite::current())) {
+    SayOnStandardError(replacement.WhyNotReplaced(error));
     ThrowIoError(error, SourceSite::current());
+  }
   console.WriteLine(ResultLine(name, done, run.options.step, false));
   if (std::string note = replacement.TakeNote(); !note.empty()) SayOnStandardError(note);
   return true;
@@ -190,9 +192,14 @@ int RunRenum(Tool& tool) {
   console.WriteLine();
   OverwriteAnswer answer;
   bool refused = false;
-  ForEachFile(tool, kTexts, names, [&](const std::string& name, HostFile& file) {
-    if (!RenumberFile(console, *run, answer, name, file)) refused = true;
-  });
+  // Each file is replaced by its renumbered text: one that cannot be (another program holds
+  // it without sharing its deletion, on Windows) is not found, and the run goes on.
+  ForEachFile(
+      tool, kTexts, names,
+      [&](const std::string& name, HostFile& file) {
+        if (!RenumberFile(console, *run, answer, name, file)) refused = true;
+      },
+      FileAccess::kReplace);
   return refused ? 1 : 0;
 }
 

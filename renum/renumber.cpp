@@ -233,9 +233,8 @@ class Plan {
                    other.text.offset >= statement_begin && other.text.offset < keyword.text.offset;
           });
       if (name == "CHAIN" || name == "RENUM") continue;  // another program's, a new start
-      const bool list =
-          mark == KeywordMark::kRangeList || mark == KeywordMark::kOtherList ||
-          (on_in_statement && (name == "GOTO" || name == "GOSUB"));
+      const bool list = mark == KeywordMark::kRangeList || mark == KeywordMark::kOtherList ||
+                        (on_in_statement && (name == "GOTO" || name == "GOSUB"));
       if (mark != KeywordMark::kNumber && !list) continue;
       size_t at = keyword_end;
       while (at < text.size() && IsBlank(text[at])) ++at;

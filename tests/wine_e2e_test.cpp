@@ -443,6 +443,52 @@ TEST(Wine, EmpfangNoticesAPortThatVanishesMidFile) {
   EXPECT_FALSE(Exists("LATER.BAS"));
 }
 
+// Names as a Windows user writes them: a path of more than 260 characters written with "/" is
+// renumbered and converted in place (its temporary file beside it is made from the name with
+// "\\"); a name that the program made from a wildcard is a file's name, never an option, and
+// "--" ends the options of renum and of harlix.
+TEST(Wine, LongNamesWithSlashesAndNamesFromAWildcard) {
+  std::string build = WindowsBuild();
+  if (build.empty()) GTEST_SKIP() << "PC_WINDOWS_BUILD names no Windows build";
+  TempDir dir;
+  const std::vector<std::string> environment = WineEnvironment(build);
+  const std::string run = build + "/wine_run.sh";
+  const std::string part(60, 'd');
+  const std::string folder = part + "/" + part + "/" + part + "/" + part + "/" + part;
+  fs::create_directories(folder);
+  WriteFile(folder + "/A.BAS", "1 GOTO 2\r\n2 GOTO 1\r\n");
+  WriteFile(folder + "/L.BAS", "10 A\n20 B\n");
+  Captured renum = RunCaptured({run, WindowsProgram(build, "renum"), folder + "/A.BAS"}, dir.Path(),
+                               "y", environment);
+  EXPECT_EQ(renum.exit_code, 0) << Showed(renum);
+  EXPECT_EQ(ReadFile(folder + "/A.BAS"), "10 GOTO 20\r\n20 GOTO 10\r\n") << Showed(renum);
+  // brisko on a terminal: a redirected answer would be a key that stops its work.
+  std::vector<std::string> wine_only;
+  for (const std::string& entry : environment)
+    if (entry.starts_with("COM") || entry.starts_with("WINEPREFIX=")) wine_only.push_back(entry);
+  PtyProcess brisko({run, WindowsProgram(build, "brisko"), folder + "/L.BAS"}, wine_only);
+  EXPECT_TRUE(brisko.WaitFor("(y/n/a)?", kWineRunLimit)) << brisko.Output();
+  brisko.Send("y");
+  EXPECT_EQ(brisko.Wait(kWineRunLimit), 0) << brisko.Output();
+  EXPECT_EQ(ReadFile(folder + "/L.BAS"), "10 A\r\n20 B\r\n") << brisko.Output();
+  EXPECT_EQ(EntriesIn(folder), 2u);  // no temporary file is left
+  // renum * where the folder holds files named like options.
+  fs::create_directories("glob");
+  WriteFile("glob/--force", "1 GOTO 2\r\n2 GOTO 1\r\n");
+  WriteFile("glob/--x.BAS", "1 GOTO A\r\n");
+  Captured expanded = RunCaptured({run, WindowsProgram(build, "renum"), "*"}, dir.Path() / "glob",
+                                  "a", environment);
+  EXPECT_EQ(expanded.exit_code, 1) << Showed(expanded);  // --x.BAS is refused, not an option
+  EXPECT_EQ(expanded.output.find("usage:"), std::string::npos) << Showed(expanded);
+  EXPECT_EQ(ReadFile("glob/--force"), "10 GOTO 20\r\n20 GOTO 10\r\n") << Showed(expanded);
+  EXPECT_EQ(ReadFile("glob/--x.BAS"), "1 GOTO A\r\n");
+  // harlix -- --advice=X takes no option after "--": it writes no file (and asks for the port).
+  Captured harlix = RunCaptured({run, WindowsProgram(build, "harlix"), "--", "--advice=X.INI"},
+                                dir.Path(), "\x1b", environment);
+  EXPECT_NE(harlix.output.find("Which COM Port (1 or 2)?"), std::string::npos) << Showed(harlix);
+  EXPECT_FALSE(Exists("X.INI"));
+}
+
 // The port links of a wine prefix, each with where it leads.
 std::map<std::string, std::string> PortLinks(const fs::path& prefix) {
   std::map<std::string, std::string> links;
