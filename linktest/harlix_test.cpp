@@ -279,6 +279,16 @@ TEST(HarlixAdvice, TheAdviceFileIsANewVarnelIni) {
     EXPECT_NE(said.find("these settings are in CABLE.INI\n"), std::string::npos) << said;
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);  // no temporary file is left
   }
+  {
+    // After "--" no word is an option: the run is as without it.
+    HarlixRig rig(PocketMode::kWaitingForLine);
+    ::testing::internal::CaptureStderr();
+    rig.SerialRig::Run(RunHarlix, {"--", "--advice=OTHER.INI", "--advice"}, "2\r");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rig.exit_code, 0);
+    EXPECT_EQ(said.find("OTHER.INI"), std::string::npos) << said;
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+  }
   for (const char* argument : {"--advice=CABLE.INI", "--advice=", "--advice"}) {
     HarlixRig rig(PocketMode::kWaitingForLine);
     ::testing::internal::CaptureStderr();
