@@ -23,7 +23,7 @@ class ScriptedLine : public SerialLine {
 
   // Script.
   void FeedReceived(std::string_view bytes);
-  // The far end sends bytes as a pocket computer does with SAVE "COM:": one after the other
+  // The far end sends bytes as a pocket computer does with SAVE: one after the other
   // at the set speed, from now on, and never starting one while the PC's RTS is off.
   void Transmit(std::string_view bytes);
   // The byte of that index (counted over everything Transmit sent) arrives with a framing

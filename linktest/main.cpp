@@ -8,9 +8,9 @@ Tests the serial cable with the pocket computer: tells what to type on the PC-13
 for the port (1 or 2), waits until the pocket computer shows itself ready, sends "LOVE"
 and a CR at 1200 baud, and judges the cable by what the port shows then. Any key stops
 the wait; Enter ends the program after the verdict. Other arguments are ignored, and every
-word after "--". When the run ends it says on standard error what the port's CTS, DSR and DCD
-showed (which wires of the cable work) and the varnel.ini settings that fit; a port that did
-not open shows nothing, and that is said.
+word after "--". When the run ends it says on standard error what the port's CTS, DSR and
+DCD showed (which wires of the cable work) and the varnel.ini settings that fit; a port that
+did not open shows nothing, and that is said.
 
 Options:
   --advice=FILE  also write those settings as a varnel.ini of its own to FILE, at which

@@ -4,13 +4,14 @@
 namespace {
 
 constexpr std::string_view kUsage = R"(Usage: empfang [FILE ...]
-Receives one program per FILE from the pocket computer (SAVE "COM:" or PRINT #1 on the
-PC-1360) over COM1 or COM2 and writes its bytes exactly as they arrive (CR line ends; brisko
-FILE makes a CR LF copy). A file ends at the end-of-file byte, after receive_idle seconds
-without a byte, or at a key (what arrived is kept); it replaces FILE only then. Every FILE
-is checked and asked about ("(y/n/a)?" before an existing one is replaced) before the first
-byte is waited for. Bytes that cannot replace FILE stay beside it as FILE.received. Without a
-FILE it asks for one name.
+Receives one program per FILE from the pocket computer (on the PC-1360: OPEN
+"1200,N,8,1,A,C,&1A", then SAVE, as owners report; or PRINT #1) over COM1 or COM2 and
+writes its bytes exactly as they arrive (CR line ends; brisko FILE makes a CR LF copy). A
+file ends at the end-of-file byte, after receive_idle seconds without a byte, or at a key
+(what arrived is kept); it replaces FILE only then. Every FILE is checked and asked about
+("(y/n/a)?" before an existing one is replaced) before the first byte is waited for. Bytes
+that cannot replace FILE stay beside it as FILE.received. Without a FILE it asks for one
+name.
 
 Files:
   varnel.ini  the settings varnel uses too: line 1 the port (1 or 2), line 2 the speed;

@@ -6,7 +6,9 @@ namespace {
 constexpr std::string_view kUsage = R"(Usage: varnel [FILE ...]
 Sends each FILE byte by byte to the pocket computer over COM1 or COM2, each byte only when
 the port's status shows the pocket computer ready. Without a FILE it asks for one name. A
-key stops the transfer; later files of the run then end at once.
+key stops the transfer; later files of the run then end at once. On the PC-1360 type
+OPEN "1200,N,8,1,A,C,&1A", then LOAD, before varnel sends (as owners report; &1A is the
+end-of-file code that send_eof=26 sends).
 
 Files:
   varnel.ini  settings in the current directory: line 1 the port (1 or 2), line 2 the

@@ -1,5 +1,5 @@
 #pragma once
-// empfang run in-process against a simulated pocket computer that sends (SAVE "COM:") on COM1,
+// empfang run in-process against a simulated pocket computer that sends (SAVE) on COM1,
 // for the unit tests of every host.
 #include <string>
 #include <string_view>
