@@ -1,21 +1,10 @@
 #include "basic/charset.hpp"
-#include "base/bytes.hpp"
 
-#include "basic/checks.hpp"
-#include "basic/pc1360.hpp"
+#include "base/bytes.hpp"
+#include "common/shown_text.hpp"
 
 namespace pc::basic {
 namespace {
-
-// The placeholders with names of their own; [hh] stands for every code besides.
-struct NamedPlaceholder {
-  std::string_view spelling;
-  uint8_t code;
-};
-constexpr NamedPlaceholder kNamed[] = {
-    {"[Y]", 0x5C},   {"[SPADE]", 0xF5}, {"[HEART]", 0xF6}, {"[DIAMOND]", 0xF7}, {"[CLUB]", 0xF8},
-    {"[FUL]", 0xF9}, {"[INS]", 0xFA},   {"[PI]", 0xFB},    {"[SQR]", 0xFC},
-};
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -38,10 +27,12 @@ bool Untranslated(uint8_t code) {
   return EndsSomething(code) || PrintableAsItself(code);
 }
 
+}  // namespace
+
 // Whether text could still grow into a placeholder that sending translates.
-bool PlaceholderPrefix(std::string_view text) {
-  for (const NamedPlaceholder& named : kNamed)
-    if (named.spelling.starts_with(text)) return true;
+bool Decoder::PlaceholderPrefix(std::string_view text) const {
+  for (const Glyph& glyph : characters_.Glyphs())
+    if (!glyph.placeholder.empty() && glyph.placeholder.starts_with(text)) return true;
   if (text.size() > 4 || text[0] != '[') return false;
   if (text.size() >= 2 && HexValue(text[1]) < 0) return false;
   if (text.size() >= 3 && HexValue(text[2]) < 0) return false;
@@ -51,12 +42,10 @@ bool PlaceholderPrefix(std::string_view text) {
   return text.size() < 4 || text[3] == ']';
 }
 
-}  // namespace
-
-bool StartsWithPlaceholder(std::string_view text, uint8_t* code) {
-  for (const NamedPlaceholder& named : kNamed) {
-    if (text.starts_with(named.spelling)) {
-      if (code) *code = named.code;
+bool StartsWithPlaceholder(std::string_view text, const CharacterTable& characters, uint8_t* code) {
+  for (const Glyph& glyph : characters.Glyphs()) {
+    if (!glyph.placeholder.empty() && text.starts_with(glyph.placeholder)) {
+      if (code) *code = glyph.code;
       return true;
     }
   }
@@ -67,7 +56,8 @@ bool StartsWithPlaceholder(std::string_view text, uint8_t* code) {
   return true;
 }
 
-Encoded EncodeNext(std::string_view text, bool at_file_start, Charset charset) {
+Encoded EncodeNext(std::string_view text, bool at_file_start, Charset charset,
+                   const Machine& machine) {
   Encoded step;
   if (text.empty()) return step;
   if (charset == Charset::kNone) {
@@ -82,7 +72,7 @@ Encoded EncodeNext(std::string_view text, bool at_file_start, Charset charset) {
   auto first = static_cast<uint8_t>(text[0]);
   if (first == '[') {
     uint8_t code = 0;
-    if (StartsWithPlaceholder(text, &code)) {
+    if (StartsWithPlaceholder(text, machine.Characters(), &code)) {
       step.consumed = text.find(']') + 1;
       step.codes.push_back(static_cast<char>(code));
       return step;
@@ -109,16 +99,16 @@ Encoded EncodeNext(std::string_view text, bool at_file_start, Charset charset) {
   if (length == 0) {
     step.consumed = 1;
     step.codes.push_back(text[0]);
-    step.note = Shown(text.substr(0, 1)) + " is no UTF-8; sent as it is";
+    step.note = ShownBytes(text.substr(0, 1)) + " is no UTF-8; sent as it is";
     return step;
   }
   step.consumed = length;
-  if (std::optional<uint8_t> code = CodeOfCharacter(character)) {
+  if (std::optional<uint8_t> code = machine.Characters().CodeOfCharacter(character)) {
     step.codes.push_back(static_cast<char>(*code));
   } else {
     step.codes.assign(text.substr(0, length));
-    step.note = Shown(text.substr(0, length)) + " has no PC-1360 code; sent as its " +
-                std::to_string(length) + " bytes";
+    step.note = ShownBytes(text.substr(0, length)) + " has no " + std::string(machine.Name()) +
+                " code; sent as its " + std::to_string(length) + " bytes";
   }
   return step;
 }
@@ -128,7 +118,7 @@ void Decoder::Put(uint8_t code, std::string& out) {
     held_.push_back(static_cast<char>(code));
     if (PlaceholderPrefix(held_)) {
       // A whole spelling would read back as one code: the "[" is written as its own code.
-      if (StartsWithPlaceholder(held_) && held_.back() == ']') {
+      if (StartsWithPlaceholder(held_, characters_) && held_.back() == ']') {
         out += "[5B]";
         out.append(held_, 1);
         held_.clear();
@@ -146,19 +136,19 @@ void Decoder::Put(uint8_t code, std::string& out) {
     held_.assign(1, '[');
     return;
   }
-  if (code == 0x0D || code == 0x0A || (code >= 0x20 && code < 0x7F && code != 0x5C)) {
+  // Line ends, and printable ASCII where the table shows it as itself, are written as they are.
+  const std::optional<std::string_view> character = characters_.CharacterOfCode(code);
+  const bool as_itself = code >= 0x20 && code < 0x7F && character &&
+                         *character == std::string_view(reinterpret_cast<const char*>(&code), 1);
+  if (code == 0x0D || code == 0x0A || as_itself) {
     out.push_back(static_cast<char>(code));
     return;
   }
-  if (charset_ == Charset::kUtf8) {
-    if (std::optional<std::string_view> character = CharacterOfCode(code)) {
-      out.append(*character);
-      return;
-    }
-    out += PlaceholderOfCode(code);  // a code without a character has no name either
+  if (charset_ == Charset::kUtf8 && character) {
+    out.append(*character);
     return;
   }
-  out += PlaceholderOfCode(code);
+  out += characters_.PlaceholderOfCode(code);  // a code without a character has no name either
 }
 
 void Decoder::ReleaseHeld(std::string& out) {

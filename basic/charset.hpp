@@ -1,12 +1,14 @@
 #pragma once
 // The pocket computer's own characters on the cable: a text written on the PC (UTF-8
-// characters of the PC-1360's table, or PocketTools' placeholders such as [PI]) becomes
-// PC-1360 codes when it is sent, and received codes become such a text. Nothing here knows
+// characters of the machine's table, or PocketTools' placeholders such as [PI]) becomes the
+// machine's codes when it is sent, and received codes become such a text. Nothing here knows
 // a file, a console or a port: the callers stream bytes through.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "basic/machine.hpp"
 
 namespace pc::basic {
 
@@ -31,15 +33,17 @@ struct Encoded {
 
 // Never blocks. at_file_start: a byte order mark there is taken and sends nothing. A text
 // shorter than kLongestSpelling is the file's end: a spelling cut off there is none. For
-// kNone the first byte, as it is.
-Encoded EncodeNext(std::string_view text, bool at_file_start, Charset charset);
+// kNone the first byte, as it is. The codes are the machine's.
+Encoded EncodeNext(std::string_view text, bool at_file_start, Charset charset,
+                   const Machine& machine);
 
 // Received codes as a text, streamed: a received "[" that would read back as the start of a
 // placeholder is written "[5B]", so that every text it writes sends back as the codes it
 // received (the end-of-file code aside, which is never written).
 class Decoder {
  public:
-  explicit Decoder(Charset charset) : charset_(charset) {}
+  Decoder(Charset charset, const Machine& machine)
+      : charset_(charset), characters_(machine.Characters()) {}
   // Never blocks. The text for one more received code; held back while a "[" waits for what
   // follows it.
   void Put(uint8_t code, std::string& out);
@@ -51,12 +55,16 @@ class Decoder {
  private:
   // The held "[" is an ordinary one: written, and what followed it decoded anew.
   void ReleaseHeld(std::string& out);
+  bool PlaceholderPrefix(std::string_view text) const;
   Charset charset_;
+  const CharacterTable& characters_;
   std::string held_;  // a received "[" and the ASCII that followed it
 };
 
-// Never blocks. Whether text starts with a placeholder in its exact spelling that sending
-// translates ([0D] and [1A] are left as they are, so that they end no line and no file).
-bool StartsWithPlaceholder(std::string_view text, uint8_t* code = nullptr);
+// Never blocks. Whether text starts with a placeholder of the table's in its exact spelling
+// that sending translates ([0D] and [1A] are left as they are, so that they end no line and
+// no file).
+bool StartsWithPlaceholder(std::string_view text, const CharacterTable& characters,
+                           uint8_t* code = nullptr);
 
 }  // namespace pc::basic

@@ -1,5 +1,7 @@
 #include "basic/charset.hpp"
 
+#include "basic/pc1360.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +23,7 @@ Sent Send(std::string_view text, Charset charset, size_t window = kLongestSpelli
   while (at < text.size()) {
     size_t size = std::max(window, kLongestSpelling);
     std::string_view part = text.substr(at, size);
-    Encoded step = EncodeNext(part, at_start, charset);
+    Encoded step = EncodeNext(part, at_start, charset, Pc1360());
     at_start = false;
     sent.codes += step.codes;
     if (!step.note.empty()) sent.notes.push_back(step.note);
@@ -31,7 +33,7 @@ Sent Send(std::string_view text, Charset charset, size_t window = kLongestSpelli
 }
 
 std::string Received(std::string_view codes, Charset charset) {
-  Decoder decoder(charset);
+  Decoder decoder(charset, Pc1360());
   std::string text;
   for (char code : codes) decoder.Put(static_cast<uint8_t>(code), text);
   decoder.Finish(text);

@@ -1,11 +1,13 @@
 #pragma once
-// What the PC-1360 will make of a BASIC text, as notes for the user before the cable: lines
-// without a number or with one it does not take, numbers given again or out of order, lines
-// too long to edit or to store, keywords in another case, open quotes, characters it has no
-// code for, jumps to lines it will not hold. Each line is read as the machine tokenizes it
-// (ReadStoredLine), once, from the file's whole lines (CR LF, CR or LF). Memory does not grow
-// with the file's length: tables over the line numbers, the jumps of the lines the machine
-// holds (no more than a program it can hold has) and the notes that are shown.
+// What a pocket computer will make of a BASIC text, as notes for the user before the cable:
+// lines without a number or with one it does not take, numbers given again or out of order,
+// lines too long to edit or to store, keywords in another case, open quotes, characters it
+// has no code for, jumps to lines it will not hold. Each line is read as the machine
+// tokenizes it (ReadStoredLine), once, from the file's whole lines (CR LF, CR or LF). Memory
+// does not grow with the file's length: tables over the line numbers, the jumps of the lines
+// the machine holds (no more than a program it can hold has) and the notes that are shown.
+// The rules are here (basic/checks.cpp); the reading of the lines, on other threads for a
+// large program, is basic/line_pipeline.hpp.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,15 +15,17 @@
 #include <vector>
 
 #include "basic/charset.hpp"
+#include "basic/machine.hpp"
+#include "common/capped_list.hpp"
 #include "common/text_file.hpp"
 
 namespace pc::basic {
 
-inline constexpr size_t kNotesShown = 20;  // per file; then one line says how many more
+inline constexpr size_t kNotesShown = kMessagesShown;  // per file; then how many more
 
 class ProgramChecks {
  public:
-  ProgramChecks();
+  explicit ProgramChecks(const Machine& machine);
   ~ProgramChecks();
   ProgramChecks(const ProgramChecks&) = delete;
   ProgramChecks& operator=(const ProgramChecks&) = delete;
@@ -29,9 +33,12 @@ class ProgramChecks {
   // Never blocks. Whether the notes on characters are given (off where the cable translates
   // them: varnel with a charset set).
   void SetCharacterNotes(bool on);
-  // Never blocks. How many threads read the lines of a program (1 to 3; 0, the default, lets
-  // the processors the process may use decide, for programs of 1 MiB and more). The notes are
-  // the same on any number of them.
+  // Never blocks. The processors the process may use (the caller asks the host): with three
+  // or more, a program of 1 MiB and more is read on two other threads. One by default.
+  void SetProcessors(unsigned processors);
+  // Never blocks. Exactly that many threads (1 to 3) read the lines, whatever the program's
+  // size (for the tests and the benchmarks); 0 goes back to SetProcessors. The notes are the
+  // same on any number of them.
   void SetThreads(int threads);
 
   // Blocks while it reads the file. Checks the program in file from its start, the
@@ -57,9 +64,5 @@ class ProgramChecks {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Bytes as a note shows them: printable ASCII as itself, every other byte as \xHH (with
-// high_bytes_as_they_are as ShownText shows them, for a text that may hold UTF-8).
-std::string Shown(std::string_view bytes, bool high_bytes_as_they_are = false);
 
 }  // namespace pc::basic

@@ -26,7 +26,7 @@ std::vector<std::string> NotesOf(const std::string& bytes,
   WriteFile("P.BAS", bytes);
   TextReader reader(block_size);
   reader.Open("P.BAS");
-  ProgramChecks checks;
+  ProgramChecks checks(Pc1360());
   checks.CheckFile(reader, charset);
   reader.Close();
   return checks.Notes("P.BAS");
@@ -249,7 +249,7 @@ TEST(ProgramChecks, TheSameNotesOnEveryNumberOfThreads) {
        {program_of(3 << 20, false), program_of(150000, false), program_of(150000, true)}) {
     WriteFile("P.BAS", program);
     for (Charset charset : {Charset::kNone, Charset::kUtf8}) {
-      ProgramChecks one;
+      ProgramChecks one(Pc1360());
       one.SetThreads(1);
       one.CheckText(program, charset);
       const std::vector<std::string> notes = one.Notes("P.BAS");
@@ -257,7 +257,7 @@ TEST(ProgramChecks, TheSameNotesOnEveryNumberOfThreads) {
       for (int threads = 1; threads <= 3; ++threads) {
         const std::string what =
             std::to_string(program.size()) + " bytes, " + std::to_string(threads) + " threads";
-        ProgramChecks checks;
+        ProgramChecks checks(Pc1360());
         checks.SetThreads(threads);
         checks.CheckText(program, charset);
         EXPECT_EQ(checks.Notes("P.BAS"), notes) << what;
@@ -276,7 +276,7 @@ TEST(ProgramChecks, TheSameNotesOnEveryNumberOfThreads) {
 // One set of checks for many files (as kolvar keeps it): each file starts from nothing.
 TEST(ProgramChecks, EachFileStartsAfresh) {
   TempDir dir;
-  ProgramChecks checks;
+  ProgramChecks checks(Pc1360());
   auto notes_of = [&](const std::string& bytes) {
     checks.CheckText(bytes, Charset::kNone);
     return Joined(checks.Notes("P.BAS"));
@@ -292,39 +292,40 @@ TEST(ProgramChecks, EachFileStartsAfresh) {
 }
 
 TEST(MemoryFit, TheSmallestCardAtItsBoundaries) {
-  EXPECT_EQ(MemoryFit(269), "fits every card (2 KB card: 145 bytes left)");
-  EXPECT_EQ(MemoryFit(413), "fits every card (2 KB card: 1 byte left)");
-  EXPECT_EQ(MemoryFit(414), "fits every card (2 KB card: 0 bytes left)");
-  EXPECT_EQ(MemoryFit(415), "needs a 4 KB card (2047 bytes left for variables)");
-  EXPECT_EQ(MemoryFit(2463), "needs an 8 KB card (4095 bytes left for variables)");
-  EXPECT_EQ(MemoryFit(6557), "needs an 8 KB card (1 byte left for variables)");
-  EXPECT_EQ(MemoryFit(7000), "needs a 16 KB card (7750 bytes left for variables)");
-  EXPECT_EQ(MemoryFit(31134), "needs a 32 KB card (0 bytes left for variables)");
-  EXPECT_EQ(MemoryFit(31135), "more than a 32 KB card holds (31134 bytes)");
-  EXPECT_FALSE(LargerThanEveryCard(31134));
-  EXPECT_TRUE(LargerThanEveryCard(31135));
+  EXPECT_EQ(MemoryFit(Pc1360(), 269), "fits every card (2 KB card: 145 bytes left)");
+  EXPECT_EQ(MemoryFit(Pc1360(), 413), "fits every card (2 KB card: 1 byte left)");
+  EXPECT_EQ(MemoryFit(Pc1360(), 414), "fits every card (2 KB card: 0 bytes left)");
+  EXPECT_EQ(MemoryFit(Pc1360(), 415), "needs a 4 KB card (2047 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(Pc1360(), 2463), "needs an 8 KB card (4095 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(Pc1360(), 6557), "needs an 8 KB card (1 byte left for variables)");
+  EXPECT_EQ(MemoryFit(Pc1360(), 7000), "needs a 16 KB card (7750 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(Pc1360(), 31134), "needs a 32 KB card (0 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(Pc1360(), 31135), "more than a 32 KB card holds (31134 bytes)");
+  EXPECT_FALSE(LargerThanEveryCard(Pc1360(), 31134));
+  EXPECT_TRUE(LargerThanEveryCard(Pc1360(), 31135));
 }
 
 TEST(CharacterTable, BothWays) {
-  EXPECT_EQ(CharacterOfCode(0xFB), std::optional<std::string_view>("\xCF\x80"));
-  EXPECT_EQ(CharacterOfCode(0x5C), std::optional<std::string_view>("\xC2\xA5"));
-  EXPECT_EQ(CharacterOfCode(0xB1), std::optional<std::string_view>("\xEF\xBD\xB1"));
-  EXPECT_EQ(CharacterOfCode(0x41), std::optional<std::string_view>("A"));
+  const CharacterTable& table = Pc1360().Characters();
+  EXPECT_EQ(table.CharacterOfCode(0xFB), std::optional<std::string_view>("\xCF\x80"));
+  EXPECT_EQ(table.CharacterOfCode(0x5C), std::optional<std::string_view>("\xC2\xA5"));
+  EXPECT_EQ(table.CharacterOfCode(0xB1), std::optional<std::string_view>("\xEF\xBD\xB1"));
+  EXPECT_EQ(table.CharacterOfCode(0x41), std::optional<std::string_view>("A"));
   for (int code : {0x00, 0x1F, 0x7F, 0x80, 0xA0, 0xE0, 0xF0, 0xFD, 0xFF})
-    EXPECT_EQ(CharacterOfCode(static_cast<uint8_t>(code)), std::nullopt) << code;
-  EXPECT_EQ(CodeOfCharacter(U'\u03C0'), 0xFB);
-  EXPECT_EQ(CodeOfCharacter(U'\u03A0'), 0xFB);  // the font draws a capital pi
-  EXPECT_EQ(CodeOfCharacter(U'\u00A5'), 0x5C);
-  EXPECT_EQ(CodeOfCharacter(U'\\'), std::nullopt);
-  EXPECT_EQ(CodeOfCharacter(U'\u20AC'), std::nullopt);
-  EXPECT_EQ(PlaceholderOfCode(0xFB), "[PI]");
-  EXPECT_EQ(PlaceholderOfCode(0x5C), "[Y]");
-  EXPECT_EQ(PlaceholderOfCode(0xF5), "[SPADE]");
-  EXPECT_EQ(PlaceholderOfCode(0x00), "[00]");
-  EXPECT_EQ(PlaceholderOfCode(0xB1), "[B1]");
+    EXPECT_EQ(table.CharacterOfCode(static_cast<uint8_t>(code)), std::nullopt) << code;
+  EXPECT_EQ(table.CodeOfCharacter(U'\u03C0'), 0xFB);
+  EXPECT_EQ(table.CodeOfCharacter(U'\u03A0'), 0xFB);  // the font draws a capital pi
+  EXPECT_EQ(table.CodeOfCharacter(U'\u00A5'), 0x5C);
+  EXPECT_EQ(table.CodeOfCharacter(U'\\'), std::nullopt);
+  EXPECT_EQ(table.CodeOfCharacter(U'\u20AC'), std::nullopt);
+  EXPECT_EQ(table.PlaceholderOfCode(0xFB), "[PI]");
+  EXPECT_EQ(table.PlaceholderOfCode(0x5C), "[Y]");
+  EXPECT_EQ(table.PlaceholderOfCode(0xF5), "[SPADE]");
+  EXPECT_EQ(table.PlaceholderOfCode(0x00), "[00]");
+  EXPECT_EQ(table.PlaceholderOfCode(0xB1), "[B1]");
   // Every code with a character goes back to itself.
   for (int code = 0; code < 256; ++code) {
-    std::optional<std::string_view> character = CharacterOfCode(static_cast<uint8_t>(code));
+    std::optional<std::string_view> character = table.CharacterOfCode(static_cast<uint8_t>(code));
     if (!character) continue;
     char32_t value = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(character->data());
@@ -332,7 +333,7 @@ TEST(CharacterTable, BothWays) {
     if (character->size() == 2) value = ((bytes[0] & 0x1F) << 6) | (bytes[1] & 0x3F);
     if (character->size() == 3)
       value = ((bytes[0] & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F);
-    EXPECT_EQ(CodeOfCharacter(value), code) << code;
+    EXPECT_EQ(table.CodeOfCharacter(value), code) << code;
   }
 }
 

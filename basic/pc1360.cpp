@@ -1,115 +1,245 @@
+// The PC-1360 as the project's notes on it give it: its keywords with their codes and roles
+// (0xFE and the code, two bytes each), its 90 abbreviations, a jump target compiled into 0x1F
+// and two bytes, the limits of a line, the RAM cards and the bytes each leaves for a program
+// (Lehmayr's figures), and its characters (PocketTools' and PockEmul's mapping).
 #include "basic/pc1360.hpp"
 
-#include <array>
+#include <iterator>
 
 namespace pc::basic {
 namespace {
 
-struct Glyph {
-  uint8_t code;
-  char32_t character;
-  std::string_view placeholder;  // empty: [hh]
+constexpr Keyword kKeywords[] = {
+    {"RUN", 0x10, KeywordRole::kTarget},
+    {"NEW", 0x11},
+    {"CONT", 0x12},
+    {"PASS", 0x13},
+    {"LIST", 0x14, KeywordRole::kTarget},
+    {"LLIST", 0x15, KeywordRole::kRange},
+    {"CLOAD", 0x16},
+    {"MERGE", 0x17},
+    {"LOAD", 0x18},
+    {"RENUM", 0x19, KeywordRole::kOtherNumbers},
+    {"DELETE", 0x1B, KeywordRole::kRange},
+    {"FILES", 0x1C},
+    {"INIT", 0x1D},
+    {"CONVERT", 0x1E},
+    {"CSAVE", 0x20},
+    {"OPEN", 0x21},
+    {"CLOSE", 0x22},
+    {"SAVE", 0x23},
+    {"CONSOLE", 0x24},
+    {"RANDOM", 0x25},
+    {"DEGREE", 0x26},
+    {"RADIAN", 0x27},
+    {"GRAD", 0x28},
+    {"BEEP", 0x29},
+    {"WAIT", 0x2A},
+    {"GOTO", 0x2B, KeywordRole::kTarget, true},
+    {"TRON", 0x2C},
+    {"TROFF", 0x2D},
+    {"CLEAR", 0x2E},
+    {"USING", 0x2F},
+    {"DIM", 0x30},
+    {"CALL", 0x31},
+    {"POKE", 0x32},
+    {"GPRINT", 0x33},
+    {"PSET", 0x34},
+    {"PRESET", 0x35},
+    {"BASIC", 0x36},
+    {"TEXT", 0x37},
+    {"WIDTH", 0x38},
+    {"ERASE", 0x3A},
+    {"LFILES", 0x3B},
+    {"KILL", 0x3C},
+    {"COPY", 0x3D},
+    {"NAME", 0x3E},
+    {"SET", 0x3F},
+    {"LTEXT", 0x40},
+    {"GRAPH", 0x41},
+    {"LF", 0x42},
+    {"CSIZE", 0x43},
+    {"COLOR", 0x44},
+    {"DEFDBL", 0x46},
+    {"DEFSNG", 0x47},
+    {"FIELD", 0x48},
+    {"PUT", 0x49},
+    {"GET", 0x4A},
+    {"LSET", 0x4B},
+    {"RSET", 0x4C},
+    {"CLS", 0x50},
+    {"CURSOR", 0x51},
+    {"TO", 0x52},
+    {"STEP", 0x53},
+    {"THEN", 0x54, KeywordRole::kTarget, false, true},
+    {"ON", 0x55, KeywordRole::kOnList},
+    {"IF", 0x56},
+    {"FOR", 0x57},
+    {"LET", 0x58},
+    {"REM", 0x59, KeywordRole::kRemark},
+    {"END", 0x5A},
+    {"NEXT", 0x5B},
+    {"STOP", 0x5C},
+    {"READ", 0x5D},
+    {"DATA", 0x5E},
+    {"PAUSE", 0x5F},
+    {"PRINT", 0x60},
+    {"INPUT", 0x61},
+    {"GOSUB", 0x62, KeywordRole::kTarget, true},
+    {"AREAD", 0x63},
+    {"LPRINT", 0x64},
+    {"RETURN", 0x65},
+    {"RESTORE", 0x66, KeywordRole::kTarget},
+    {"CHAIN", 0x67, KeywordRole::kOtherNumbers},
+    {"GCURSOR", 0x68},
+    {"LINE", 0x69},
+    {"LLINE", 0x6A},
+    {"RLINE", 0x6B},
+    {"GLCURSOR", 0x6C},
+    {"SORGN", 0x6D},
+    {"CROTATE", 0x6E},
+    {"CIRCLE", 0x6F},
+    {"PAINT", 0x70},
+    {"OUTPUT", 0x71},
+    {"APPEND", 0x72},
+    {"AS", 0x73},
+    {"ARUN", 0x74, KeywordRole::kTarget},
+    {"AUTOGOTO", 0x75, KeywordRole::kTarget},
+    {"ERROR", 0x78},
+    {"MDF", 0x80},
+    {"REC", 0x81},
+    {"POL", 0x82},
+    {"ROT", 0x83},
+    {"DECI", 0x84},
+    {"HEX", 0x85},
+    {"TEN", 0x86},
+    {"RCP", 0x87},
+    {"SQU", 0x88},
+    {"CUR", 0x89},
+    {"HSN", 0x8A},
+    {"HCS", 0x8B},
+    {"HTN", 0x8C},
+    {"AHS", 0x8D},
+    {"AHC", 0x8E},
+    {"AHT", 0x8F},
+    {"FACT", 0x90},
+    {"LN", 0x91},
+    {"LOG", 0x92},
+    {"EXP", 0x93},
+    {"SQR", 0x94},
+    {"SIN", 0x95},
+    {"COS", 0x96},
+    {"TAN", 0x97},
+    {"INT", 0x98},
+    {"ABS", 0x99},
+    {"SGN", 0x9A},
+    {"DEG", 0x9B},
+    {"DMS", 0x9C},
+    {"ASN", 0x9D},
+    {"ACS", 0x9E},
+    {"ATN", 0x9F},
+    {"RND", 0xA0},
+    {"AND", 0xA1},
+    {"OR", 0xA2},
+    {"NOT", 0xA3},
+    {"PEEK", 0xA4},
+    {"XOR", 0xA5},
+    {"POINT", 0xAD},
+    {"PI", 0xAE},
+    {"MEM", 0xAF},
+    {"EOF", 0xB0},
+    {"DSKF", 0xB1},
+    {"LOF", 0xB2},
+    {"LOC", 0xB3},
+    {"NCR", 0xB6},
+    {"NPR", 0xB7},
+    {"CUB", 0xBF},
+    {"ERN", 0xC0},
+    {"ERL", 0xC1},
+    {"ASC", 0xD0},
+    {"VAL", 0xD1},
+    {"LEN", 0xD2},
+    {"KLEN", 0xD3},
+    {"AKCNV$", 0xE0},
+    {"KACNV$", 0xE1},
+    {"JIS$", 0xE2},
+    {"OPEN$", 0xE8},
+    {"INKEY$", 0xE9},
+    {"MID$", 0xEA},
+    {"LEFT$", 0xEB},
+    {"RIGHT$", 0xEC},
+    {"KMID$", 0xED},
+    {"KLEFT$", 0xEE},
+    {"KRIGHT$", 0xEF},
+    {"CHR$", 0xF0},
+    {"STR$", 0xF1},
+    {"HEX$", 0xF2},
 };
+static_assert(std::size(kKeywords) == 164);
 
-// Beyond ASCII, as the machine's font draws them (PocketTools' and PockEmul's mapping).
-constexpr Glyph kNamedGlyphs[] = {
+constexpr Abbreviation kAbbreviations[] = {
+    {"AR.", "AREAD"},   {"AU.", "AUTOGOTO"}, {"B.", "BEEP"},      {"BE.", "BEEP"},
+    {"CA.", "CALL"},    {"CH.", "CHR$"},     {"CHA.", "CHAIN"},   {"CI.", "CIRCLE"},
+    {"CL.", "CLEAR"},   {"CLOS.", "CLOSE"},  {"COL.", "COLOR"},   {"CONS.", "CONSOLE"},
+    {"COP.", "COPY"},   {"CR.", "CROTATE"},  {"CS.", "CSAVE"},    {"CSI.", "CSIZE"},
+    {"CU.", "CURSOR"},  {"D.", "DIM"},       {"DA.", "DATA"},     {"DE.", "DEGREE"},
+    {"DEF.", "DEFDBL"}, {"DEFS.", "DEFSNG"}, {"DS.", "DSKF"},     {"E.", "END"},
+    {"F.", "FOR"},      {"ER.", "ERASE"},    {"ERR.", "ERROR"},   {"EO.", "EOF"},
+    {"G.", "GOTO"},     {"GO.", "GOTO"},     {"GC.", "GCURSOR"},  {"GL.", "GLCURSOR"},
+    {"GOS.", "GOSUB"},  {"GP.", "GPRINT"},   {"GR.", "GRAD"},     {"GRAP.", "GRAPH"},
+    {"H.", "HEX"},      {"I.", "INPUT"},     {"IN.", "INPUT"},    {"INI.", "INIT"},
+    {"K.", "KILL"},     {"INK.", "INKEY$"},  {"LE.", "LET"},      {"LEF.", "LEFT$"},
+    {"LF.", "LFILES"},  {"LLIN.", "LLINE"},  {"LIN.", "LINE"},    {"LP.", "LPRINT"},
+    {"LS.", "LSET"},    {"LT.", "LTEXT"},    {"M.", "MEM"},       {"MD.", "MDF"},
+    {"MER.", "MERGE"},  {"MI.", "MID$"},     {"N.", "NEXT"},      {"NE.", "NEXT"},
+    {"NA.", "NAME"},    {"O.", "ON"},        {"OP.", "OPEN"},     {"P.", "PRINT"},
+    {"PR.", "PRINT"},   {"PAU.", "PAUSE"},   {"PAI.", "PAINT"},   {"PE.", "PEEK"},
+    {"PRE.", "PRESET"}, {"PS.", "PSET"},     {"RA.", "RANDOM"},   {"RAD.", "RADIAN"},
+    {"RE.", "RETURN"},  {"REA.", "READ"},    {"RES.", "RESTORE"}, {"RI.", "RIGHT$"},
+    {"RL.", "RLINE"},   {"RN.", "RND"},      {"RS.", "RSET"},     {"S.", "STOP"},
+    {"ST.", "STOP"},    {"SE.", "SET"},      {"SO.", "SORGN"},    {"STR.", "STR$"},
+    {"STE.", "STEP"},   {"T.", "THEN"},      {"TH.", "THEN"},     {"TR.", "TRON"},
+    {"TROF.", "TROFF"}, {"U.", "USING"},     {"US.", "USING"},    {"V.", "VAL"},
+    {"W.", "WAIT"},     {"WA.", "WAIT"},
+};
+static_assert(std::size(kAbbreviations) == 90);
+
+// Beyond ASCII, as the machine's font draws them.
+constexpr Glyph kGlyphs[] = {
     {0x5C, U'\u00A5', "[Y]"},     {0xF1, U'\u5E74', ""},          {0xF2, U'\u6708', ""},
     {0xF3, U'\u65E5', ""},        {0xF4, U'\u5186', ""},          {0xF5, U'\u2660', "[SPADE]"},
     {0xF6, U'\u2665', "[HEART]"}, {0xF7, U'\u2666', "[DIAMOND]"}, {0xF8, U'\u2663', "[CLUB]"},
     {0xF9, U'\u25A0', "[FUL]"},   {0xFA, U'\u25A1', "[INS]"},     {0xFB, U'\u03C0', "[PI]"},
     {0xFC, U'\u221A', "[SQR]"},
 };
+// The font draws a capital pi for pi.
+constexpr Glyph kAlike[] = {{0xFB, U'\u03A0', ""}};
 
-std::string Utf8Of(char32_t c) {
-  std::string text;
-  if (c < 0x80) {
-    text.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return text;
-}
-
-// The character of every code, as UTF-8; empty for a code without one.
-const std::array<std::string, 256>& CharacterTable() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> characters;
-    for (int code = 0x20; code < 0x7F; ++code)
-      characters[code] = std::string(1, static_cast<char>(code));
-    for (int code = 0xA1; code <= 0xDF; ++code)  // half-width katakana
-      characters[code] = Utf8Of(static_cast<char32_t>(0xFF61 + (code - 0xA1)));
-    for (const Glyph& glyph : kNamedGlyphs) characters[glyph.code] = Utf8Of(glyph.character);
-    return characters;
-  }();
-  return table;
-}
-
-// "a 16 KB card", "an 8 KB card": the article as the number is spoken.
-std::string CardOf(int kilobytes) {
-  std::string number = std::to_string(kilobytes);
-  bool vowel = number[0] == '8' || kilobytes == 11 || kilobytes == 18;
-  return (vowel ? "an " : "a ") + number + " KB card";
-}
+// A RAM card in slot 1 and the bytes it leaves for the program and its variables (the card
+// less 1,634 bytes for the system, A-Z and the reserve area).
+constexpr RamCard kRamCards[] = {{2, 414}, {4, 2462}, {8, 6558}, {16, 14750}, {32, 31134}};
 
 }  // namespace
 
-std::string MemoryFit(int64_t program_bytes) {
-  const RamCard& smallest = kRamCards[0];
-  if (program_bytes <= smallest.program_bytes)
-    return "fits every card (" + std::to_string(smallest.kilobytes) +
-           " KB card: " + Counted(smallest.program_bytes - program_bytes, "byte") + " left)";
-  for (const RamCard& card : kRamCards)
-    if (program_bytes <= card.program_bytes)
-      return "needs " + CardOf(card.kilobytes) + " (" +
-             Counted(card.program_bytes - program_bytes, "byte") + " left for variables)";
-  const RamCard& largest = kRamCards[std::size(kRamCards) - 1];
-  return "more than " + CardOf(largest.kilobytes) + " holds (" +
-         std::to_string(largest.program_bytes) + " bytes)";
-}
-
-std::string MemoryFitLine(const std::string& name, int64_t program_bytes) {
-  return ShownText(name) + ": stored in " + Counted(program_bytes, "byte") + ": " +
-         MemoryFit(program_bytes);
-}
-
-bool LargerThanEveryCard(int64_t program_bytes) {
-  return program_bytes > kRamCards[std::size(kRamCards) - 1].program_bytes;
-}
-
-std::optional<std::string_view> CharacterOfCode(uint8_t code) {
-  const std::string& character = CharacterTable()[code];
-  if (character.empty()) return std::nullopt;
-  return std::string_view(character);
-}
-
-std::string HexDigits(uint8_t code) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return std::string{kHex[code >> 4], kHex[code & 15]};
-}
-
-std::string PlaceholderOfCode(uint8_t code) {
-  for (const Glyph& glyph : kNamedGlyphs)
-    if (glyph.code == code && !glyph.placeholder.empty()) return std::string(glyph.placeholder);
-  // Built by appending: g++ 12 -O3 warns falsely about "literal" + std::string.
-  std::string placeholder(1, '[');
-  placeholder.append(HexDigits(code)).push_back(']');
-  return placeholder;
-}
-
-std::optional<uint8_t> CodeOfCharacter(char32_t character) {
-  if (character >= 0x20 && character < 0x7F && character != U'\\')
-    return static_cast<uint8_t>(character);
-  if (character >= 0xFF61 && character <= 0xFF9F)
-    return static_cast<uint8_t>(0xA1 + (character - 0xFF61));
-  if (character == U'\u03A0') return 0xFB;  // the font draws a capital pi
-  for (const Glyph& glyph : kNamedGlyphs)
-    if (glyph.character == character) return glyph.code;
-  return std::nullopt;
+const Machine& Pc1360() {
+  static const CharacterTable characters(CharacterFacts{
+      .glyphs = kGlyphs,
+      .run_first = 0xA1,  // the half-width katakana
+      .run_last = 0xDF,
+      .run_start = U'\uFF61',
+      .also = kAlike,
+  });
+  static const Machine machine(MachineFacts{
+      .name = "PC-1360",
+      .keywords = kKeywords,
+      .abbreviations = kAbbreviations,
+      .keyword_prefix = 0xFE,
+      .target_prefix = 0x1F,
+      .limits = {.highest_number = 65279, .body_bytes = 254, .edit_width = 80},
+      .memory = {.built_in = false, .built_in_bytes = std::nullopt, .cards = kRamCards},
+      .characters = &characters,
+  });
+  return machine;
 }
 
 }  // namespace pc::basic

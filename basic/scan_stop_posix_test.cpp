@@ -11,6 +11,7 @@
 #include "base/stop_signals.hpp"
 #include "basic/checks.hpp"
 #include "basic/measure.hpp"
+#include "basic/pc1360.hpp"
 #include "common/text_file.hpp"
 #include "tests/temp_dir.hpp"
 
@@ -41,7 +42,7 @@ TEST(ScanProgram, AStopFromAnotherThreadEndsTheScanAndTheChecks) {
       RequestStop(SIGTERM);
     });
     if (checks) {
-      basic::ProgramChecks program_checks;
+      basic::ProgramChecks program_checks(basic::Pc1360());
       EXPECT_THROW(program_checks.CheckFile(reader, basic::Charset::kNone), Terminated);
     } else {
       EXPECT_THROW(ScanProgram(reader), Terminated);

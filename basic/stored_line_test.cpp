@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 
+#include "basic/pc1360.hpp"
 #include "tests/reference_rules.hpp"
 
 namespace pc::basic {
 namespace {
+
+StoredLine Read(std::string_view line) {
+  return ReadStoredLine(line, Pc1360());
+}
 
 // One-line programs and what the machine stores for them: the body plus 4 (number, length,
 // end mark); a keyword is 2 bytes, a compiled jump target 3.
@@ -43,7 +49,7 @@ TEST(ReadStoredLine, StoresEachLineAsTheMachineTokenizesIt) {
       {"10 A$=INKEY$", 9},
   };
   for (const Case& c : cases) {
-    StoredLine line = ReadStoredLine(c.line);
+    StoredLine line = Read(c.line);
     EXPECT_TRUE(line.stored) << c.line;
     EXPECT_EQ(line.body_bytes + 4, c.stored_bytes) << c.line;
   }
@@ -66,17 +72,17 @@ TEST(ReadStoredLine, LinesTheMachineDoesNotStore) {
       {"10  :  ", true, true},
   };
   for (const Case& c : cases) {
-    StoredLine line = ReadStoredLine(c.line);
+    StoredLine line = Read(c.line);
     EXPECT_FALSE(line.stored) << c.line;
     EXPECT_EQ(line.number.has_value(), c.has_number) << c.line;
     EXPECT_EQ(line.only_number, c.only_number) << c.line;
   }
-  EXPECT_TRUE(ReadStoredLine("65279 END").stored);
+  EXPECT_TRUE(Read("65279 END").stored);
   // The length byte holds the body and the final 0x0D: a body of 254 bytes is the longest.
-  EXPECT_TRUE(ReadStoredLine("10 REM " + std::string(252, 'x')).stored);   // 254 bytes
-  EXPECT_FALSE(ReadStoredLine("10 REM " + std::string(253, 'x')).stored);  // 255 bytes
+  EXPECT_TRUE(Read("10 REM " + std::string(252, 'x')).stored);   // 254 bytes
+  EXPECT_FALSE(Read("10 REM " + std::string(253, 'x')).stored);  // 255 bytes
   // A 300-character line whose blanks the machine drops stores in fewer than 254 bytes.
-  EXPECT_TRUE(ReadStoredLine("10 A=1" + std::string(294, ' ')).stored);
+  EXPECT_TRUE(Read("10 A=1" + std::string(294, ' ')).stored);
 }
 
 // The targets a renumberer changes: where they stand, their number and their keyword; none in
@@ -108,7 +114,7 @@ TEST(ReadStoredLine, FindsTheJumpTargetsTheMachineCompiles) {
   };
   for (const Case& c : cases) {
     std::string_view text = c.line;
-    StoredLine line = ReadStoredLine(text);
+    StoredLine line = Read(text);
     std::vector<std::pair<std::string, uint32_t>> found;
     for (const JumpTarget& target : line.targets)
       found.emplace_back(std::string(text.substr(target.text.offset, target.text.length)),
@@ -117,62 +123,115 @@ TEST(ReadStoredLine, FindsTheJumpTargetsTheMachineCompiles) {
   }
 }
 
-// What each number in a target's place names: one line, a bound of a range (LLIST and DELETE
-// with a comma), or no line of this program (RENUM, CHAIN); and a number above 65,279, which
-// stays digits (the body counts its bytes) but is kept to be said.
+// What each number in a target's place names, in the order the numbers stand: one line (a
+// target, ON's list, a lone LLIST or DELETE number), a range's first or last (LLIST and
+// DELETE with a comma), or no line of this program (RENUM, CHAIN). A number above 65,279
+// stays digits (the body counts its bytes), with the number 65,280.
 TEST(ReadStoredLine, TellsWhatEachNumberNames) {
-  constexpr char kLine = 'L', kBound = 'B', kOther = 'O';
+  constexpr char kLine = 'L', kStart = 'S', kEnd = 'E', kOther = 'O';
   struct Case {
     const char* line;
-    std::string roles;     // of the targets, in order
-    std::string too_high;  // the roles of the numbers above 65,279, in order
+    std::string roles;
     size_t body;
   } cases[] = {
-      {"10 GOTO 100", {kLine}, "", 5},
-      {"10 LLIST 100", {kLine}, "", 5},
-      {"10 DELETE 100,200", {kBound, kBound}, "", 9},
-      {"10 LLIST ,700", {kBound}, "", 6},
-      {"10 LLIST 10,", {kBound}, "", 6},
-      {"10 LLIST 10:DELETE 20,30", {kLine, kBound, kBound}, "", 15},
-      {"10 RENUM 100,10,10", {kOther, kOther, kOther}, "", 13},
-      {"10 CHAIN \"B\",300", {kOther}, "", 9},
-      {"10 ON A GOTO 10,20", {kLine, kLine}, "", 12},
-      {"10 GOTO 70000", "", {kLine}, 7},
-      {"10 GOTO 6 5280:GOTO 5", {kLine}, {kLine}, 13},
-      {"10 LLIST 10,70000", {kBound}, {kBound}, 11},
-      {"10 ON A GOTO 70000,20", {kLine}, {kLine}, 14},
-      {"10 RENUM 70000", "", {kOther}, 7},
-  };
-  auto roles_of = [](const std::vector<JumpTarget>& targets) {
-    std::string roles;
-    for (const JumpTarget& target : targets)
-      roles.push_back(target.role == TargetRole::kLine         ? kLine
-                      : target.role == TargetRole::kRangeBound ? kBound
-                                                               : kOther);
-    return roles;
+      {"10 GOTO 100", {kLine}, 5},
+      {"10 LLIST 100", {kLine}, 5},
+      {"10 DELETE 100,200", {kStart, kEnd}, 9},
+      {"10 LLIST ,700", {kEnd}, 6},
+      {"10 LLIST 10,", {kStart}, 6},
+      {"10 LLIST 10:DELETE 20,30", {kLine, kStart, kEnd}, 15},
+      {"10 RENUM 100,10,10", {kOther, kOther, kOther}, 13},
+      {"10 CHAIN \"B\",300", {kOther}, 9},
+      {"10 ON A GOTO 10,20", {kLine, kLine}, 12},
+      {"10 GOTO 70000", {kLine}, 7},
+      {"10 GOTO 6 5280:GOTO 5", {kLine, kLine}, 13},
+      {"10 LLIST 10,70000", {kStart, kEnd}, 11},
+      {"10 ON A GOTO 70000,20", {kLine, kLine}, 14},
+      {"10 RENUM 70000", {kOther}, 7},
   };
   for (const Case& c : cases) {
-    StoredLine line = ReadStoredLine(c.line);
-    EXPECT_EQ(roles_of(line.targets), c.roles) << c.line;
-    EXPECT_EQ(roles_of(line.too_high), c.too_high) << c.line;
+    StoredLine line = Read(c.line);
+    std::string roles;
+    for (const JumpTarget& target : line.targets)
+      roles.push_back(target.role == TargetRole::kLine         ? kLine
+                      : target.role == TargetRole::kRangeStart ? kStart
+                      : target.role == TargetRole::kRangeEnd   ? kEnd
+                                                               : kOther);
+    EXPECT_EQ(roles, c.roles) << c.line;
     EXPECT_EQ(line.body_bytes, c.body) << c.line;
-    for (const JumpTarget& target : line.too_high) EXPECT_EQ(target.number, 65280u) << c.line;
+    for (const JumpTarget& target : line.targets)
+      EXPECT_EQ(TooHigh(target, Pc1360()), target.number == 65280u) << c.line;
   }
 }
 
+// What stands after each keyword that takes line numbers, up to its statement's end, and the
+// statements themselves.
+TEST(ReadStoredLine, TellsWhatStandsAfterEachKeywordThatTakesNumbers) {
+  struct Case {
+    const char* line;
+    std::vector<SiteContent> sites;
+    size_t statements;
+  } cases[] = {
+      {"10 GOTO 100", {SiteContent::kNumbers}, 1},
+      {"10 GOTO 100:A=1", {SiteContent::kNumbers}, 2},
+      {"10 RUN", {SiteContent::kNothing}, 1},
+      {"10 LIST:LLIST", {SiteContent::kNothing, SiteContent::kNothing}, 2},
+      {"10 GOTO \"S\"", {SiteContent::kLabel}, 1},
+      {"10 IF A THEN PRINT 5", {SiteContent::kStatement}, 1},
+      {"10 IF A THEN GOTO 5", {SiteContent::kStatement, SiteContent::kNumbers}, 1},
+      {"10 GOTO A*10", {SiteContent::kComputed}, 1},
+      {"10 GOTO 100+K", {SiteContent::kComputed}, 1},
+      {"10 IF A THEN 2 ELSE 1", {SiteContent::kComputed}, 1},
+      {"10 ON A GOTO 10,B", {SiteContent::kComputed}, 1},
+      {"10 ON A GOTO 10,(20),30", {SiteContent::kComputed}, 1},
+      {"10 ON A GOSUB 10,,30", {SiteContent::kNumbers}, 1},
+      {"10 LLIST 10,70000", {SiteContent::kNumbers}, 1},
+      {"10 GOTO 70000", {SiteContent::kNumbers}, 1},
+      {"10 A$=\"GOTO 1:B\":REM GOTO 2:3", {}, 2},
+  };
+  for (const Case& c : cases) {
+    StoredLine line = Read(c.line);
+    std::vector<SiteContent> sites;
+    for (const NumberSite& site : line.sites) sites.push_back(site.content);
+    EXPECT_EQ(sites, c.sites) << c.line;
+    EXPECT_EQ(line.statements.size(), c.statements) << c.line;
+  }
+  // A site ends where its statement does.
+  StoredLine line = Read("10 GOTO A:B=1");
+  ASSERT_EQ(line.sites.size(), 1u);
+  EXPECT_EQ(line.sites[0].end, std::string_view("10 GOTO A:B=1").find(':'));
+}
+
+// The machine's table guarded: each code once, and every spelling of the form the look-up
+// packs (2 to 8 characters, the first a letter, the second a letter, "." or "$"), every
+// abbreviation naming a keyword of the table; each spelling found as itself.
 TEST(ReadStoredLine, KnowsEveryKeywordAndAbbreviation) {
-  for (const Pc1360Keyword& keyword : Pc1360Keywords()) {
+  const Machine& machine = Pc1360();
+  std::vector<bool> codes(256);
+  auto packable = [](std::string_view text) {
+    auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return text.size() >= 2 && text.size() <= 8 && letter(text[0]) &&
+           (letter(text[1]) || text[1] == '.' || text[1] == '$');
+  };
+  for (const Keyword& keyword : machine.Keywords()) {
+    EXPECT_FALSE(codes[keyword.code]) << keyword.text;
+    codes[keyword.code] = true;
+    EXPECT_TRUE(packable(keyword.text)) << keyword.text;
     size_t length = 0;
-    EXPECT_EQ(LongestKeywordAt(keyword.text, &length), &keyword) << keyword.text;
+    EXPECT_EQ(machine.LongestKeywordAt(keyword.text, &length), &keyword) << keyword.text;
     EXPECT_EQ(length, keyword.text.size()) << keyword.text;
   }
-  for (const Pc1360Abbreviation& abbreviation : Pc1360Abbreviations()) {
+  EXPECT_EQ(machine.Keywords().size(), 164u);
+  EXPECT_EQ(machine.Abbreviations().size(), 90u);
+  for (const Abbreviation& abbreviation : machine.Abbreviations()) {
+    EXPECT_TRUE(packable(abbreviation.text)) << abbreviation.text;
+    ASSERT_NE(machine.KeywordNamed(abbreviation.keyword), nullptr) << abbreviation.text;
     size_t length = 0;
-    const Pc1360Keyword* found = LongestKeywordAt(abbreviation.text, &length);
+    const Keyword* found = machine.LongestKeywordAt(abbreviation.text, &length);
     ASSERT_NE(found, nullptr) << abbreviation.text;
     EXPECT_EQ(found->text, abbreviation.keyword) << abbreviation.text;
   }
-  StoredLine line = ReadStoredLine("10 A=1:REMark \"x");
+  StoredLine line = Read("10 A=1:REMark \"x");
   ASSERT_TRUE(line.remark.has_value());
   EXPECT_EQ(*line.remark, 7u);
   EXPECT_TRUE(line.strings.empty());  // the quote is in the remark
@@ -193,7 +252,7 @@ TEST(ReadStoredLine, GivesWhatThePlainReadingOfTheRulesGives) {
     if (random() % 10 != 0) line += std::to_string(random() % 70000) + (random() % 2 ? " " : "");
     for (int n = static_cast<int>(random() % 12); n > 0; --n)
       line += parts[random() % std::size(parts)];
-    StoredLine fast = ReadStoredLine(line);
+    StoredLine fast = Read(line);
     reference::StoredReading plain = reference::ReadLineAsStored(line);
     ASSERT_EQ(fast.number.has_value(), plain.has_number) << line;
     if (!plain.has_number) continue;
@@ -201,11 +260,42 @@ TEST(ReadStoredLine, GivesWhatThePlainReadingOfTheRulesGives) {
     ASSERT_EQ(fast.only_number, plain.only_number) << line;
     ASSERT_EQ(fast.body_bytes, plain.body) << line;
     ASSERT_EQ(fast.stored, plain.stored) << line;
+    // The rules name the targets the machine compiles: those a line can have.
     std::vector<std::pair<size_t, uint32_t>> targets;
     for (const JumpTarget& target : fast.targets)
-      targets.emplace_back(target.text.offset, target.number);
+      if (!TooHigh(target, Pc1360())) targets.emplace_back(target.text.offset, target.number);
     ASSERT_EQ(targets, plain.targets) << line;
   }
+}
+
+// The bytes the machine stores for a line, against the bytes the community tokenizer stores
+// for the lines of the project's table (basic/testdata/stored-lines.tsv: the PC-1360's rows),
+// byte for byte: the number, the length, the body with its keyword and target codes, 0x0D.
+TEST(StoredBytesOf, TheCommunityTokenizersBytesForEveryLineOfTheTable) {
+  std::ifstream table(std::string(PC_BASIC_TEST_DATA) + "/stored-lines.tsv", std::ios::binary);
+  ASSERT_TRUE(table.good());
+  auto hex = [](std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) {
+      if (!text.empty()) text.push_back(' ');
+      text += HexDigits(static_cast<uint8_t>(c));
+    }
+    return text;
+  };
+  int rows = 0;
+  for (std::string row; std::getline(table, row);) {
+    if (row.empty() || row[0] == '#') continue;
+    const size_t model_end = row.find('\t'), line_end = row.find('\t', model_end + 1);
+    ASSERT_NE(line_end, std::string::npos) << row;
+    if (row.substr(0, model_end) != "1360") continue;
+    const std::string line = row.substr(model_end + 1, line_end - model_end - 1);
+    EXPECT_EQ(hex(StoredBytesOf(line, Pc1360())), row.substr(line_end + 1)) << line;
+    EXPECT_EQ(StoredBytesOf(line, Pc1360()).size(), Read(line).body_bytes + 4) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 300);
+  EXPECT_EQ(StoredBytesOf("PRINT A", Pc1360()), "");  // no line, no bytes
+  EXPECT_EQ(StoredBytesOf("10", Pc1360()), "");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "basic/stored_program.hpp"
 
 #include "base/bytes.hpp"
-#include "basic/pc1360.hpp"
 
 namespace pc::basic {
 
@@ -35,12 +34,12 @@ std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line) 
 }
 
 std::string_view TextToRead(std::string_view line, int64_t file_line, Charset charset,
-                            std::string& codes) {
+                            const Machine& machine, std::string& codes) {
   line = WithoutByteOrderMark(line, file_line);
   if (charset == Charset::kNone) return line;
   codes.clear();
   for (size_t at = 0; at < line.size();) {
-    Encoded step = EncodeNext(line.substr(at), false, charset);
+    Encoded step = EncodeNext(line.substr(at), false, charset, machine);
     codes += step.codes;
     at += step.consumed;
   }
@@ -48,14 +47,13 @@ std::string_view TextToRead(std::string_view line, int64_t file_line, Charset ch
 }
 
 const StoredLine& StoredProgram::AddLine(std::string_view line, int64_t file_line, bool cut) {
-  ReadStoredLine(TextToRead(line, file_line, charset_, codes_), read_);
+  ReadStoredLine(TextToRead(line, file_line, charset_, machine_, codes_), machine_, read_);
   Keep(SummaryOf(read_), file_line, cut);
   return read_;
 }
 
 void StoredProgram::Keep(const LineSummary& stored, int64_t file_line, bool cut) {
-  if (!stored.number || *stored.number < static_cast<uint32_t>(kLowestLineNumber) ||
-      *stored.number > static_cast<uint32_t>(kHighestLineNumber))
+  if (!stored.number || *stored.number < 1 || *stored.number > machine_.Limits().highest_number)
     return;
   // A body too long to store leaves the earlier line of that number as it was: the machine
   // refuses the new one. Otherwise the earlier line is gone: replaced, or deleted by the

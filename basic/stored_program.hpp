@@ -1,5 +1,5 @@
 #pragma once
-// The bytes a program takes in the PC-1360's memory: each line it keeps costs its body plus 4
+// The bytes a program takes in a machine's memory: each line it keeps costs its body plus 4
 // (ReadStoredLine), a line number given again replaces the earlier line, one given alone
 // deletes it. Characters count as varnel sends them: with a charset, a character of the
 // machine's table or a placeholder is one code. The program's end mark is the machine's and
@@ -21,14 +21,17 @@ namespace pc::basic {
 std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line);
 
 // Never blocks. What the machine reads of a file line: without the byte order mark of the
-// file's first line, as the cable sends it with charset (the charset's codes in codes, which
+// file's first line, as the cable sends it with charset (the machine's codes in codes, which
 // the result then points into).
 std::string_view TextToRead(std::string_view line, int64_t file_line, Charset charset,
-                            std::string& codes);
+                            const Machine& machine, std::string& codes);
 
 class StoredProgram {
  public:
-  explicit StoredProgram(Charset charset = Charset::kNone) { StartFile(charset); }
+  explicit StoredProgram(const Machine& machine, Charset charset = Charset::kNone)
+      : machine_(machine), body_of_(machine), file_line_of_(machine) {
+    StartFile(charset);
+  }
 
   // Never blocks. Forgets the program before: the next bytes are a new file's first.
   void StartFile(Charset charset);
@@ -49,10 +52,11 @@ class StoredProgram {
   // Never blocks, changes nothing. The file line of the line the machine keeps with that
   // number, 0 for none.
   int64_t FileLineOf(uint32_t number) const {
-    return number < LineNumberTable<int64_t>::kEntries ? file_line_of_[number] : 0;
+    return number < file_line_of_.Entries() ? file_line_of_[number] : 0;
   }
 
  private:
+  const Machine& machine_;
   Charset charset_ = Charset::kNone;
   ProgramLines lines_;
   std::string codes_;
@@ -62,8 +66,7 @@ class StoredProgram {
   LineNumberTable<uint16_t> body_of_;
   LineNumberTable<int64_t> file_line_of_;
   std::vector<uint32_t> numbers_used_;  // the entries to clear for the next file
-  std::vector<uint64_t> used_ =
-      std::vector<uint64_t>((LineNumberTable<int64_t>::kEntries + 63) / 64);
+  std::vector<uint64_t> used_ = std::vector<uint64_t>((file_line_of_.Entries() + 63) / 64);
 };
 
 }  // namespace pc::basic

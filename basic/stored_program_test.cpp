@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "basic/pc1360.hpp"
+
 namespace pc::basic {
 namespace {
 
 int64_t StoredBytes(std::string_view text, Charset charset = Charset::kNone, size_t cut = 0) {
-  StoredProgram program;
+  StoredProgram program(Pc1360());
   program.StartFile(charset);
   if (cut == 0) {
     program.Feed(text);
@@ -59,7 +61,7 @@ TEST(StoredProgram, CountsCharactersAsTheCableSendsThem) {
 }
 
 TEST(StoredProgram, AFileStartsAfresh) {
-  StoredProgram program;
+  StoredProgram program(Pc1360());
   program.StartFile(Charset::kNone);
   program.Feed("10 A=1\n20 END\n");
   program.Finish();

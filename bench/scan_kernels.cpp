@@ -12,6 +12,7 @@
 #include "basic/checks.hpp"
 #include "basic/line_masks.hpp"
 #include "basic/measure.hpp"
+#include "basic/pc1360.hpp"
 #include "common/text_file.hpp"
 
 namespace {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
                   static_cast<long long>(size));
     }
     for (int threads = 1; threads <= 3; ++threads) {
-      basic::ProgramChecks checks;
+      basic::ProgramChecks checks(basic::Pc1360());
       checks.SetThreads(threads);
       double seconds = MedianSeconds(
           argv[arg], [&](TextReader& reader) { checks.CheckFile(reader, basic::Charset::kNone); });

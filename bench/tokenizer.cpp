@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/pc1360.hpp"
 #include "basic/program_lines.hpp"
 #include "basic/stored_line.hpp"
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
       stored = 0;
       Clock::time_point start = Clock::now();
       auto on_line = [&](std::string_view line, pc::basic::LineEnd, int64_t, bool) {
-        pc::basic::ReadStoredLine(line, read);
+        pc::basic::ReadStoredLine(line, pc::basic::Pc1360(), read);
         stored += static_cast<int64_t>(read.body_bytes) + read.targets.size();
       };
       lines.Start();

@@ -11,10 +11,10 @@
 
 #include "base/bytes.hpp"
 #include "base/run_error.hpp"
-#include "basic/checks.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
 #include "common/replacing_file.hpp"
+#include "common/shown_text.hpp"
 #include "common/text_file.hpp"
 #include "host/host_errors.hpp"
 #include "host/host_file.hpp"
@@ -151,7 +151,7 @@ std::string QuotedName(std::string_view name, bool longer) {
   }
   // Built by appending: g++ 12 -O3 warns falsely about "literal" + std::string.
   std::string quoted(1, '"');
-  quoted.append(basic::Shown(name, /*high_bytes_as_they_are=*/true));
+  quoted.append(ShownText(name));
   quoted.append(longer ? "...\"" : "\"");
   return quoted;
 }

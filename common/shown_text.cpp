@@ -63,6 +63,19 @@ std::string ShownText(std::string_view bytes) {
   return shown;
 }
 
+std::string ShownBytes(std::string_view bytes) {
+  std::string shown;
+  for (char c : bytes) {
+    auto code = static_cast<uint8_t>(c);
+    if (AlwaysPlain(code)) {
+      shown.push_back(c);
+    } else {
+      shown += {'\\', 'x', kHex[code >> 4], kHex[code & 15]};
+    }
+  }
+  return shown;
+}
+
 std::string Counted(int64_t count, std::string_view noun) {
   std::string text = std::to_string(count);
   text.push_back(' ');

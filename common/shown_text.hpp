@@ -17,6 +17,9 @@ size_t DecodeUtf8(std::string_view text, size_t at, char32_t* character);
 // cursor, clear the screen or reset the terminal; all other bytes as they are (a printable
 // name or text stays exactly as given).
 std::string ShownText(std::string_view bytes);
+// Never blocks. bytes as a note on a file's bytes shows them: printable ASCII as itself, every
+// other byte as \xHH (the bytes of a UTF-8 character one by one).
+std::string ShownBytes(std::string_view bytes);
 
 // Never blocks. A count with its noun: "1 byte", "2 bytes", "0 lines".
 std::string Counted(int64_t count, std::string_view noun);

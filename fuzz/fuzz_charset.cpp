@@ -6,6 +6,7 @@
 #include <string>
 
 #include "basic/charset.hpp"
+#include "basic/pc1360.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {
@@ -15,7 +16,7 @@ std::string Send(std::string_view text, pc::basic::Charset charset, size_t windo
   bool at_start = true;
   for (size_t at = 0; at < text.size();) {
     std::string_view part = text.substr(at, window);
-    pc::basic::Encoded step = pc::basic::EncodeNext(part, at_start, charset);
+    pc::basic::Encoded step = pc::basic::EncodeNext(part, at_start, charset, pc::basic::Pc1360());
     pc::fuzz::Require(step.consumed > 0, "sending took nothing");
     at_start = false;
     codes += step.codes;
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Received: every byte but the end-of-file code.
     std::string codes = bytes;
     codes.erase(std::remove(codes.begin(), codes.end(), '\x1A'), codes.end());
-    Decoder decoder(charset);
+    Decoder decoder(charset, Pc1360());
     std::string text;
     for (char code : codes) decoder.Put(static_cast<uint8_t>(code), text);
     decoder.Finish(text);

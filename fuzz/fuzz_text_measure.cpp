@@ -8,6 +8,7 @@
 #include "base/run_error.hpp"
 #include "basic/checks.hpp"
 #include "basic/measure.hpp"
+#include "basic/pc1360.hpp"
 #include "common/text_file.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "tests/reference_rules.hpp"
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // kolvar keeps it for many files.
   std::string_view text(reinterpret_cast<const char*>(data), size);
   text = text.substr(0, text.find('\x1A'));
-  basic::ProgramChecks checks;
+  basic::ProgramChecks checks(basic::Pc1360());
   checks.CheckText(text, basic::Charset::kNone);
   const std::vector<std::string> notes = checks.Notes("P.BAS");
   const int64_t stored = checks.StoredBytes();

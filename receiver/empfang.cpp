@@ -13,6 +13,7 @@
 #include "base/run_error.hpp"
 #include "base/stop_signals.hpp"
 #include "basic/charset.hpp"
+#include "basic/pc1360.hpp"
 #include "cable/cable_start.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
@@ -111,8 +112,9 @@ struct Target {
 class Receiver {
  public:
   Receiver(Console& console, PcHardware& hardware, ComDriver& driver, int port_index,
-           const Settings& settings)
-      : console_(console),
+           const Settings& settings, const basic::Machine& machine)
+      : machine_(machine),
+        console_(console),
         hardware_(hardware),
         driver_(driver),
         port_index_(port_index),
@@ -217,7 +219,7 @@ class Receiver {
   Ending ReceiveInto(RecordFile& file, uint8_t first, Counts& counts, HeldBytes& held) {
     WrittenDots dots(console_, file);
     // With a charset, the file holds the codes as text (charset=utf8: UTF-8 characters).
-    basic::Decoder decoder(charset_);
+    basic::Decoder decoder(charset_, machine_);
     std::string text;
     auto write_text = [&] {
       for (char c : text) file.WriteRecord(static_cast<uint8_t>(c));
@@ -348,6 +350,7 @@ class Receiver {
     return StatusOf(replacement.TemporaryName(), &status) ? status.size : 0;
   }
 
+  const basic::Machine& machine_;  // whose codes a charset writes as text
   Console& console_;
   PcHardware& hardware_;
   ComDriver& driver_;
@@ -396,7 +399,8 @@ int RunEmpfang(Tool& tool, PcHardware& hardware) {
     if (AskOverwrite(console, name, kQuestion, answer, target.exists) == OverwriteDecision::kGoOn)
       targets.push_back(std::move(target));
   }
-  Receiver receiver(console, hardware, start.driver, start.port_index, start.settings);
+  Receiver receiver(console, hardware, start.driver, start.port_index, start.settings,
+                    basic::Pc1360());
   receiver.ForgetEarlierBytes();
   for (const Target& target : targets)
     if (!receiver.ReceiveFile(target)) break;

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "basic/charset.hpp"
+#include "basic/pc1360.hpp"
 #include "receiver/empfang.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
@@ -62,7 +63,7 @@ class StandardErrorInPipe {
 
 // The text a charset makes of received codes, as far as they are whole.
 std::string DecodedText(std::string_view codes, basic::Charset charset) {
-  basic::Decoder decoder(charset);
+  basic::Decoder decoder(charset, basic::Pc1360());
   std::string text;
   for (char c : codes) decoder.Put(static_cast<uint8_t>(c), text);
   return text;

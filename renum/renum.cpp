@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "basic/pc1360.hpp"
+#include "cable/settings_file.hpp"
+#include "common/capped_list.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
 #include "common/output_name.hpp"
@@ -29,7 +32,6 @@ constexpr OverwriteUse kOverwriteUse{"Overwrite file ", true};
 constexpr std::string_view kUsage =
     "usage: renum [--start N] [--step N] [--lines FIRST-LAST] [--dry-run] [--force] [--] "
     "FILE...";
-constexpr size_t kMessagesShown = 20;  // of each kind per file; then how many more
 
 struct Run {
   RenumberOptions options;
@@ -37,23 +39,24 @@ struct Run {
   std::vector<std::string> files;
 };
 
-// A whole decimal number from 1 to 65279; none for anything else.
-std::optional<uint32_t> NumberOf(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
+// A whole decimal number from 1 to the machine's highest line number; none for anything else.
+std::optional<uint32_t> NumberOf(std::string_view text, uint32_t highest) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
   uint32_t number = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     number = number * 10 + static_cast<uint32_t>(c - '0');
   }
-  if (number < 1 || number > kHighestNumber) return std::nullopt;
+  if (number < 1 || number > highest) return std::nullopt;
   return number;
 }
 
 // The options and the file names; none for a usage error. "--" ends the options, and a name
 // the program made from a wildcard is a file's name whatever it starts with.
-std::optional<Run> RunOf(const Tool& tool) {
+std::optional<Run> RunOf(const Tool& tool, uint32_t highest) {
   const std::vector<std::string>& arguments = tool.arguments;
   Run run;
+  run.options.last = highest;
   std::optional<uint32_t> start;
   bool lines_given = false;
   bool options_ended = false;
@@ -77,7 +80,7 @@ std::optional<Run> RunOf(const Tool& tool) {
       value = arguments[i];
     }
     if (argument == "--start" || argument == "--step") {
-      std::optional<uint32_t> number = NumberOf(value);
+      std::optional<uint32_t> number = NumberOf(value, highest);
       if (!number) return std::nullopt;
       if (argument == "--start") {
         start = *number;
@@ -86,9 +89,9 @@ std::optional<Run> RunOf(const Tool& tool) {
       }
     } else if (argument == "--lines") {
       const size_t dash = value.find('-');
-      std::optional<uint32_t> first = NumberOf(value.substr(0, dash));
+      std::optional<uint32_t> first = NumberOf(value.substr(0, dash), highest);
       std::optional<uint32_t> last =
-          dash == std::string::npos ? std::nullopt : NumberOf(value.substr(dash + 1));
+          dash == std::string::npos ? std::nullopt : NumberOf(value.substr(dash + 1), highest);
       if (!first || !last || *first > *last) return std::nullopt;
       run.options.first = *first;
       run.options.last = *last;
@@ -106,20 +109,18 @@ std::optional<Run> RunOf(const Tool& tool) {
   return run;
 }
 
-// "NAME:LINE: text" for each message, at most kMessagesShown, then how many more of that
-// kind ("NAME: 7 more notes").
-void SayMessages(const std::string& name, const std::vector<LineMessage>& messages,
+// "NAME:LINE: text" for each message kept, then how many more of that kind ("NAME: 7 more
+// notes").
+void SayMessages(const std::string& name, const CappedList<LineMessage>& messages,
                  std::string_view kind) {
-  if (messages.empty()) return;
+  if (messages.Empty()) return;
   std::vector<std::string> said;
-  for (const LineMessage& message : messages) {
-    if (said.size() == kMessagesShown) break;
+  for (const LineMessage& message : messages.Kept())
     said.push_back(ShownText(name) + ":" + std::to_string(message.file_line) + ": " + message.text);
-  }
-  if (messages.size() > said.size())
-    said.push_back(
-        ShownText(name) + ": " +
-        Counted(static_cast<int64_t>(messages.size() - said.size()), "more " + std::string(kind)));
+  if (std::string more =
+          MoreLine(ShownText(name), messages.Count(), static_cast<int64_t>(said.size()), kind);
+      !more.empty())
+    said.push_back(std::move(more));
   SayOnStandardError(said);
 }
 
@@ -134,14 +135,14 @@ std::string ResultLine(const std::string& name, const Renumbered& done, uint32_t
 }
 
 // One file: false when it was refused.
-bool RenumberFile(Console& console, const Run& run, OverwriteAnswer& answer,
-                  const std::string& name, HostFile& file) {
+bool RenumberFile(Console& console, const Run& run, const basic::Machine& machine,
+                  OverwriteAnswer& answer, const std::string& name, HostFile& file) {
   const FileStatus opened = file.StatusAtOpen();
   std::string bytes;
   if (!file.ReadWhole(&bytes, SourceSite::current())) ThrowRunError(kErrReadPastEnd);
   file.Close(SourceSite::current());
-  const Renumbered done = Renumber(bytes, run.options);
-  if (!done.refusals.empty()) {
+  const Renumbered done = Renumber(bytes, run.options, machine);
+  if (!done.refusals.Empty()) {
     SayMessages(name, done.refusals, "reason");
     SayMessages(name, done.notes, "note");
     SayOnStandardError(ShownText(name) + ": not renumbered");
@@ -174,7 +175,8 @@ bool RenumberFile(Console& console, const Run& run, OverwriteAnswer& answer,
 }  // namespace
 
 int RunRenum(Tool& tool) {
-  std::optional<Run> run = RunOf(tool);
+  const basic::Machine& machine = basic::Pc1360();
+  std::optional<Run> run = RunOf(tool, machine.Limits().highest_number);
   if (!run) {
     SayOnStandardError(std::string(kUsage));
     return 2;
@@ -190,17 +192,23 @@ int RunRenum(Tool& tool) {
     names.push_back(std::move(typed));
   }
   console.WriteLine();
+  // A line's width counts the characters as the cable will send them: varnel.ini's charset,
+  // read as kolvar reads it.
+  run->options.charset = CableCharset();
   OverwriteAnswer answer;
   bool refused = false;
+  size_t found = 0;
   // Each file is replaced by its renumbered text: one that cannot be (another program holds
   // it without sharing its deletion, on Windows) is not found, and the run goes on.
   ForEachFile(
       tool, kTexts, names,
       [&](const std::string& name, HostFile& file) {
-        if (!RenumberFile(console, *run, answer, name, file)) refused = true;
+        ++found;
+        if (!RenumberFile(console, *run, machine, answer, name, file)) refused = true;
       },
       FileAccess::kReplace);
-  return refused ? 1 : 0;
+  // A name not found stops a "renum X && varnel X" as a refusal does.
+  return refused || found < names.size() ? 1 : 0;
 }
 
 }  // namespace pc::renum

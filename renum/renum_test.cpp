@@ -33,7 +33,7 @@ TEST(Renum, RenumbersInPlaceAfterTheQuestion) {
   WriteFile("B.BAS", kProgram);
   WriteFile("C.BAS", "10 END\r\n");
   Said said = RunRenumWith({"--step", "5", "A.BAS", "MISSING.BAS", "B.BAS", "C.BAS"}, "yn");
-  EXPECT_EQ(said.run.exit_code, 0);
+  EXPECT_EQ(said.run.exit_code, 1);  // a name not found: "renum X && varnel X" stops
   EXPECT_EQ(said.run.screen,
             "\frenum --step 5 A.BAS MISSING.BAS B.BAS C.BAS \n"
             "Overwrite file A.BAS (y/n/a)?\n"

@@ -1,416 +1,419 @@
-// The renumbering, in this order: the file's lines and what the tokenizer reads of each; the
-// checks of the numbers as they stand; the new numbers of the range and their checks; the
-// places where a target is computed or ELSE stands; the targets' new numbers; and the new
-// text of each line that changes.
+// The renumbering, in this order: the file's lines; the checks of the numbers as they stand
+// (the first pass); the new numbers of the range and their checks; then, line by line (the
+// second pass), what stands after each keyword that takes line numbers (a computed target,
+// ELSE), each number's new number by what it names, and the new text with its checks. Each
+// line is read by the tokenizer, once a pass; nothing of a line is kept for the next.
 #include "renum/renumber.hpp"
 
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <vector>
 
 #include "base/bytes.hpp"
+#include "basic/line_number_table.hpp"
 #include "basic/stored_line.hpp"
 #include "basic/stored_program.hpp"
+#include "basic/typed_line.hpp"
 #include "common/shown_text.hpp"
 
 namespace pc::renum {
 namespace {
 
 using basic::JumpTarget;
-using basic::KeywordMark;
+using basic::KeywordRole;
+using basic::LineNumberPrefix;
+using basic::NumberSite;
+using basic::SiteContent;
 using basic::StoredLine;
+using basic::TargetRole;
 
-constexpr size_t kLongestLine = 255;  // bytes of a line the machine takes
-constexpr size_t kEditableLine = 80;  // characters of a line its editor shows
-
-// One line of the file: where its text and its line end stand, and what the machine reads of
-// it (the tokenizer's spans count from text_begin, after a byte order mark on line 1).
-struct Line {
+// One line of the file: where its text and its line end stand (the tokenizer's spans count
+// from text_begin, after a byte order mark on line 1).
+struct LineSpan {
   size_t begin = 0, end = 0;  // its text, without the line end
   size_t text_begin = 0;
-  StoredLine read;
-  std::string_view Text(std::string_view file) const {
-    return file.substr(text_begin, end - text_begin);
-  }
 };
 
-// A change of the file: the bytes at [at, at + length) become text.
+// on_line(span, file_line) for each line of program, in order: each ends at CR LF, CR or LF.
+template <typename OnLine>
+void ForEachLine(std::string_view program, OnLine&& on_line) {
+  int64_t file_line = 0;
+  for (size_t at = 0; at < program.size();) {
+    size_t end = at;
+    while (end < program.size() && program[end] != kCr && program[end] != kLf) ++end;
+    LineSpan line{at, end, at};
+    if (file_line == 0) {
+      const std::string_view text = program.substr(at, end - at);
+      line.text_begin += text.size() - basic::WithoutByteOrderMark(text, 1).size();
+    }
+    on_line(line, ++file_line);
+    at = end;
+    if (at < program.size() && program[at] == kCr) ++at;
+    if (at < program.size() && program[at] == kLf) ++at;  // after its CR, or alone
+  }
+}
+
+// Where "ELSE" stands in a line, in any case: the PC-1360 has no ELSE, and reads it as
+// letters where a target would stand.
+std::vector<size_t> ElsePlaces(std::string_view text) {
+  std::vector<size_t> places;
+  constexpr std::string_view kElse = "ELSE";
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (size_t i = 0; i + kElse.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < kElse.size() && upper(text[i + k]) == kElse[k]) ++k;
+    if (k == kElse.size()) places.push_back(i);
+  }
+  return places;
+}
+
+// A change of a line: the bytes at [at, at + length) of its text become text.
 struct Edit {
   size_t at = 0, length = 0;
   std::string text;
 };
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// The file's lines: each ends at CR LF, CR or LF.
-std::vector<Line> LinesOf(std::string_view program) {
-  std::vector<Line> lines;
-  for (size_t at = 0; at < program.size();) {
-    size_t end = at;
-    while (end < program.size() && program[end] != kCr && program[end] != kLf) ++end;
-    Line line;
-    line.begin = line.text_begin = at;
-    line.end = end;
-    if (lines.empty()) {
-      const std::string_view text = program.substr(at, end - at);
-      line.text_begin += text.size() - basic::WithoutByteOrderMark(text, 1).size();
-    }
-    lines.push_back(std::move(line));
-    at = end;
-    if (at < program.size() && program[at] == kCr) ++at;
-    if (at < program.size() && program[at] == kLf) ++at;  // after its CR, or alone
-  }
-  return lines;
-}
-
-// Characters as typed, from the number on: each UTF-8 character one.
-size_t TypedCharacters(std::string_view text) {
-  size_t lead = 0;
-  while (lead < text.size() && IsBlank(text[lead])) ++lead;
-  size_t count = 0;
-  for (char c : text.substr(lead)) count += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-  return count;
-}
-
-std::string LinePrefix(uint32_t number) {
-  return "line " + std::to_string(number) + ": ";
-}
-
-// Whether the byte at i stands in one of the line's strings.
-bool InString(const StoredLine& read, size_t i) {
-  return std::any_of(read.strings.begin(), read.strings.end(), [&](const basic::TextSpan& s) {
-    return i >= s.offset && i < s.offset + s.length;
-  });
-}
-
-// Where the statement that stands at `at` ends: its ':' outside strings, or the line's end.
-size_t StatementEnd(std::string_view text, const StoredLine& read, size_t at) {
-  for (size_t i = at; i < text.size(); ++i)
-    if (text[i] == ':' && !InString(read, i)) return i;
-  return text.size();
-}
-
-// Where it begins: after the ':' before it, or at the line's start.
-size_t StatementBegin(std::string_view text, const StoredLine& read, size_t at) {
-  for (size_t i = at; i > 0; --i)
-    if (text[i - 1] == ':' && !InString(read, i - 1)) return i;
-  return 0;
-}
-
-const JumpTarget* TargetAt(const StoredLine& read, size_t at) {
-  for (const JumpTarget& target : read.targets)
-    if (target.text.offset == at) return &target;
-  return nullptr;
-}
-
-bool HasElse(std::string_view text) {
-  constexpr std::string_view kElse = "ELSE";
-  auto same = [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b; };
-  return std::search(text.begin(), text.end(), kElse.begin(), kElse.end(), same) != text.end();
-}
-
-// What the file's numbered lines and their targets become.
 class Plan {
  public:
-  Plan(std::string_view file, const RenumberOptions& options) : file_(file), options_(options) {}
+  Plan(std::string_view file, const RenumberOptions& options, const basic::Machine& machine)
+      : file_(file),
+        options_(options),
+        machine_(machine),
+        highest_(machine.Limits().highest_number),
+        first_at_(machine),
+        new_of_(machine),
+        new_taken_((highest_ + size_t{64}) / 64) {}
 
   Renumbered Make() {
     const size_t ctrl_z = file_.find(static_cast<char>(kCtrlZ));
-    lines_ = LinesOf(file_.substr(0, ctrl_z == std::string_view::npos ? file_.size() : ctrl_z));
-    for (Line& line : lines_) basic::ReadStoredLine(line.Text(file_), line.read);
+    program_ = file_.substr(0, ctrl_z == std::string_view::npos ? file_.size() : ctrl_z);
+    units_ = basic::UnitsOf(options_.charset, basic::ReadsAsUtf8(program_));
     CheckNumbers();
-    if (!result_.refusals.empty()) return std::move(result_);
+    if (!result_.refusals.Empty()) return std::move(result_);
     MapRange();
-    if (!result_.refusals.empty() || result_.lines == 0) return std::move(result_);
-    for (size_t i = 0; i < lines_.size(); ++i) CheckTargets(i);
-    for (size_t i = 0; i < lines_.size(); ++i) MapTargets(i);
-    if (!result_.refusals.empty()) return std::move(result_);
-    Write();
+    if (!result_.refusals.Empty() || result_.lines == 0) return std::move(result_);
+    Rewrite();
     return std::move(result_);
   }
 
  private:
-  int64_t FileLine(size_t index) const { return static_cast<int64_t>(index) + 1; }
-  void Refuse(size_t index, std::string text) {
-    result_.refusals.push_back({FileLine(index), std::move(text)});
+  void Refuse(int64_t file_line, const auto& make_text) {
+    result_.refusals.Add([&] { return LineMessage{file_line, make_text()}; });
   }
-  void Note(size_t index, std::string text) {
-    result_.notes.push_back({FileLine(index), std::move(text)});
+  void Note(int64_t file_line, const auto& make_text) {
+    result_.notes.Add([&] { return LineMessage{file_line, make_text()}; });
+  }
+  std::string_view TextOf(const LineSpan& line) const {
+    return program_.substr(line.text_begin, line.end - line.text_begin);
+  }
+  std::string Digits(std::string_view text) const {
+    return std::string(text.substr(read_.number_text.offset, read_.number_text.length));
   }
 
-  // The numbers as they stand: each from 1 to 65279, given once, in rising order.
+  // The first pass: the numbers as they stand, each from 1 to the highest, given once, in
+  // rising order.
   void CheckNumbers() {
-    std::map<uint32_t, size_t> first_at;
     std::optional<uint32_t> previous;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      const std::optional<uint32_t>& number = lines_[i].read.number;
-      if (!number) continue;
-      const std::string shown(lines_[i].Text(file_).substr(lines_[i].read.number_text.offset,
-                                                           lines_[i].read.number_text.length));
-      if (*number < 1 || *number > kHighestNumber) {
-        Refuse(i, "line " + shown + ": the PC-1360 takes line numbers 1 to 65279");
-        continue;
+    ForEachLine(program_, [&](const LineSpan& line, int64_t file_line) {
+      const std::string_view text = TextOf(line);
+      basic::ReadStoredLine(text, machine_, read_);
+      if (!read_.number) return;
+      const uint32_t number = *read_.number;
+      if (number < 1 || number > highest_) {
+        Refuse(file_line, [&] {
+          return LineNumberPrefix(Digits(text)) + machine_.TheName() + " takes line numbers 1 to " +
+                 std::to_string(highest_);
+        });
+        return;
       }
-      if (auto seen = first_at.find(*number); seen != first_at.end()) {
-        Refuse(i, "line " + shown + " again (first at " + std::to_string(seen->second + 1) +
-                      "): renum needs each number once, in rising order");
-      } else if (previous && *number < *previous) {
-        Refuse(i, "line " + shown + " after line " + std::to_string(*previous) +
-                      ": renum needs the numbers in rising order, as the PC-1360 keeps them");
+      if (first_at_[number] != 0) {
+        Refuse(file_line, [&] {
+          return "line " + basic::ShownNumber(Digits(text)) + " again (first at " +
+                 std::to_string(first_at_[number]) +
+                 "): renum needs each number once, in rising order";
+        });
+      } else if (previous && number < *previous) {
+        Refuse(file_line, [&] {
+          return "line " + basic::ShownNumber(Digits(text)) + " after line " +
+                 std::to_string(*previous) + ": renum needs the numbers in rising order, as " +
+                 machine_.TheName() + " keeps them";
+        });
       }
-      first_at.emplace(*number, i);
-      previous = *number;
-      numbers_.push_back(*number);
-    }
-    std::sort(numbers_.begin(), numbers_.end());
+      if (first_at_[number] == 0) first_at_[number] = static_cast<uint32_t>(file_line);
+      previous = number;
+      numbers_.push_back(number);
+      number_lines_.push_back(file_line);
+    });
   }
 
   // The new numbers of the range, in file order; the lines around it keep theirs.
   void MapRange() {
+    const uint32_t last = std::min(options_.last, highest_);
     uint64_t next = options_.start;
     std::optional<uint32_t> before, after;
     size_t first_index = 0, last_index = 0;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      const std::optional<uint32_t>& number = lines_[i].read.number;
-      if (!number) continue;
-      if (*number < options_.first) {
-        before = *number;
+    for (size_t i = 0; i < numbers_.size(); ++i) {
+      const uint32_t number = numbers_[i];
+      if (number < options_.first) {
+        before = number;
         continue;
       }
-      if (*number > options_.last) {
-        if (!after) after = *number;
+      if (number > last) {
+        if (!after) after = number;
         continue;
       }
       if (result_.lines == 0) first_index = i;
       last_index = i;
-      new_of_[*number] = static_cast<uint32_t>(std::min<uint64_t>(next, kHighestNumber + 1));
+      const auto new_number = static_cast<uint32_t>(std::min<uint64_t>(next, highest_ + 1));
+      new_of_[number] = new_number;
+      if (new_number <= highest_) new_taken_[new_number / 64] |= uint64_t{1} << (new_number % 64);
       if (result_.lines == 0) result_.first_new = static_cast<uint32_t>(next);
       result_.last_new = static_cast<uint32_t>(std::min<uint64_t>(next, 0xFFFFFFFF));
       ++result_.lines;
       next += options_.step;
     }
     if (result_.lines == 0) return;
-    const std::string range = "lines " + std::to_string(*lines_[first_index].read.number) + "-" +
-                              std::to_string(*lines_[last_index].read.number) + " would become " +
-                              std::to_string(result_.first_new) + "-" +
-                              std::to_string(result_.last_new);
-    if (result_.last_new > kHighestNumber) {
-      Refuse(last_index, range + ", past 65279, the highest number the PC-1360 takes");
+    const auto range = [&] {
+      return "lines " + std::to_string(numbers_[first_index]) + "-" +
+             std::to_string(numbers_[last_index]) + " would become " +
+             std::to_string(result_.first_new) + "-" + std::to_string(result_.last_new);
+    };
+    if (result_.last_new > highest_) {
+      Refuse(number_lines_[last_index], [&] {
+        return range() + ", past " + std::to_string(highest_) + ", the highest number " +
+               machine_.TheName() + " takes";
+      });
     } else if (before && result_.first_new <= *before) {
-      Refuse(first_index, range + ", which does not stay after line " + std::to_string(*before));
+      Refuse(number_lines_[first_index], [&] {
+        return range() + ", which does not stay after line " + std::to_string(*before);
+      });
     } else if (after && result_.last_new >= *after) {
-      Refuse(last_index, range + ", which does not stay before line " + std::to_string(*after));
+      Refuse(number_lines_[last_index], [&] {
+        return range() + ", which does not stay before line " + std::to_string(*after);
+      });
     }
-    for (const auto& [old_number, new_number] : new_of_) new_numbers_.push_back(new_number);
-    std::sort(new_numbers_.begin(), new_numbers_.end());
   }
 
   uint32_t NewOf(uint32_t number) const {
-    auto it = new_of_.find(number);
-    return it == new_of_.end() ? number : it->second;
+    const uint32_t renumbered = number <= highest_ ? new_of_[number] : 0;
+    return renumbered != 0 ? renumbered : number;
   }
   bool Exists(uint32_t number) const {
-    return std::binary_search(numbers_.begin(), numbers_.end(), number);
+    return number >= 1 && number <= highest_ && first_at_[number] != 0;
+  }
+  bool NewlyTaken(uint32_t number) const {
+    return number <= highest_ && ((new_taken_[number / 64] >> (number % 64)) & 1);
+  }
+
+  // The second pass: each line's targets and its new text.
+  void Rewrite() {
+    out_.reserve(file_.size() + 64);
+    size_t copied = 0;
+    ForEachLine(program_, [&](const LineSpan& line, int64_t file_line) {
+      const std::string_view text = TextOf(line);
+      basic::ReadStoredLine(text, machine_, read_);
+      if (!read_.number) return;
+      edits_.clear();
+      const uint32_t number = *read_.number;
+      const std::string prefix = LineNumberPrefix(Digits(text));
+      if (NewOf(number) != number)
+        edits_.push_back(
+            {read_.number_text.offset, read_.number_text.length, std::to_string(NewOf(number))});
+      CheckSites(text, file_line, prefix);
+      for (const JumpTarget& target : read_.targets) {
+        if (target.role == TargetRole::kOtherNumber) continue;  // another program's, a start
+        std::optional<uint32_t> to = TargetFor(target, text, file_line, prefix);
+        if (!to || *to == target.number) continue;
+        edits_.push_back({target.text.offset, target.text.length, std::to_string(*to)});
+        ++result_.targets_rewritten;
+      }
+      if (edits_.empty()) return;
+      std::string changed;
+      size_t at = 0;
+      for (const Edit& edit : edits_) {
+        changed.append(text.substr(at, edit.at - at));
+        changed += edit.text;
+        at = edit.at + edit.length;
+      }
+      changed.append(text.substr(at));
+      CheckNewLine(text, changed, file_line, NewOf(number));
+      out_.append(file_.substr(copied, line.text_begin - copied));
+      out_ += changed;
+      copied = line.end;
+    });
+    out_.append(file_.substr(copied));
+    result_.changed = out_ != file_;
+    if (result_.refusals.Empty()) result_.bytes = std::move(out_);
   }
 
   // The places where the machine would jump to a number the text does not give: a computed
-  // target, or ELSE (which the PC-1360 does not have) where a target would stand.
-  void CheckTargets(size_t index) {
-    const Line& line = lines_[index];
-    const StoredLine& read = line.read;
-    const std::string_view text = line.Text(file_);
-    for (const basic::KeywordInLine& keyword : read.keywords) {
-      const size_t keyword_end = keyword.text.offset + keyword.text.length;
-      const KeywordMark mark = keyword.keyword->mark;
-      const std::string_view name = keyword.keyword->text;
-      // GOTO and GOSUB after an ON of the same statement start its list.
-      const size_t statement_begin = StatementBegin(text, read, keyword.text.offset);
-      const bool on_in_statement =
-          std::any_of(read.keywords.begin(), read.keywords.end(), [&](const auto& other) {
-            return other.keyword->mark == KeywordMark::kOnList &&
-                   other.text.offset >= statement_begin && other.text.offset < keyword.text.offset;
+  // target, or ELSE (which the machine does not have) where a target would stand.
+  void CheckSites(std::string_view text, int64_t file_line, const std::string& prefix) {
+    std::optional<std::vector<size_t>> else_places;
+    for (const NumberSite& site : read_.sites) {
+      const basic::KeywordInLine& keyword = read_.keywords[site.keyword];
+      if (site.content != SiteContent::kComputed ||
+          keyword.keyword->role == KeywordRole::kOtherNumbers)
+        continue;
+      const auto written = [&] {
+        return ShownText(text.substr(keyword.text.offset, site.end - keyword.text.offset));
+      };
+      if (!site.list) {
+        if (!else_places) else_places = ElsePlaces(text);
+        auto place = std::lower_bound(else_places->begin(), else_places->end(), keyword.text.End());
+        if (place != else_places->end() && *place < site.end) {
+          Refuse(file_line, [&] {
+            return prefix + written() + ": ELSE stands where a target would; " +
+                   machine_.TheName() + " has no ELSE and reads this as one word";
           });
-      if (name == "CHAIN" || name == "RENUM") continue;  // another program's, a new start
-      const bool list = mark == KeywordMark::kRangeList || mark == KeywordMark::kOtherList ||
-                        (on_in_statement && (name == "GOTO" || name == "GOSUB"));
-      if (mark != KeywordMark::kNumber && !list) continue;
-      size_t at = keyword_end;
-      while (at < text.size() && IsBlank(text[at])) ++at;
-      const size_t end = StatementEnd(text, read, at);
-      if (at >= end || text[at] == '"') continue;  // nothing after it, or a label
-      // The statement as the notes quote it: its control bytes shown, never sent to a terminal.
-      const std::string written =
-          ShownText(text.substr(keyword.text.offset, end - keyword.text.offset));
-      bool computed = false;
-      if (list) {
-        computed = !PlainList(text, read, at, end);
-      } else if (!TargetAt(read, at)) {
-        if (name == "THEN" && IsWordStart(text[at])) continue;  // a statement after THEN
-        if (HasElse(text.substr(at, end - at))) {
-          Refuse(index, NumberPrefix(index) + written +
-                            ": ELSE stands where a target would; the PC-1360 has no ELSE and "
-                            "reads this as one word");
           continue;
         }
-        computed = true;
       }
-      if (!computed) continue;
       if (options_.force) {
-        Note(index, NumberPrefix(index) + written + ": a computed target, left as it is (--force)");
+        Note(file_line,
+             [&] { return prefix + written() + ": a computed target, left as it is (--force)"; });
       } else {
-        Refuse(index, NumberPrefix(index) + written +
-                          ": a computed target: the program counts on its numbers (--force "
-                          "renumbers it anyway)");
+        Refuse(file_line, [&] {
+          return prefix + written() +
+                 ": a computed target: the program counts on its numbers (--force renumbers it "
+                 "anyway)";
+        });
       }
     }
   }
 
-  static bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-  // Whether every element of the list in [at, end) is a plain number the tokenizer took as a
-  // target (or empty).
-  static bool PlainList(std::string_view text, const StoredLine& read, size_t at, size_t end) {
-    for (size_t element = at; element <= end;) {
-      size_t stop = element;
-      int depth = 0;
-      while (stop < end && !(text[stop] == ',' && depth == 0)) {
-        if (text[stop] == '(') ++depth;
-        if (text[stop] == ')' && depth > 0) --depth;
-        ++stop;
-      }
-      size_t first = element, last = stop;
-      while (first < last && IsBlank(text[first])) ++first;
-      while (last > first && IsBlank(text[last - 1])) --last;
-      if (first < last) {
-        const JumpTarget* target = TargetAt(read, first);
-        if (!target || target->text.offset + target->text.length != last) return false;
-      }
-      element = stop + 1;
-    }
-    return true;
-  }
-
-  std::string NumberPrefix(size_t index) const {
-    const Line& line = lines_[index];
-    if (!line.read.number) return "";
-    return "line " +
-           std::string(line.Text(file_).substr(line.read.number_text.offset,
-                                               line.read.number_text.length)) +
-           ": ";
-  }
-
-  // Each target's new number, and the line number's.
-  void MapTargets(size_t index) {
-    Line& line = lines_[index];
-    const StoredLine& read = line.read;
-    std::vector<Edit>& edits = edits_[index];
-    if (read.number) {
-      const uint32_t number = *read.number;
-      if (NewOf(number) != number)
-        edits.push_back({line.text_begin + read.number_text.offset, read.number_text.length,
-                         std::to_string(NewOf(number))});
-    }
-    // The place of each target in the list of its keyword (for LLIST and DELETE ranges).
-    std::map<size_t, int> list_places;
-    for (const JumpTarget& target : read.targets) {
-      const std::string_view after = target.after->text;
-      if (after == "CHAIN" || after == "RENUM") continue;
-      int place = -1;
-      if (after == "LLIST" || after == "DELETE") {
-        size_t owner = 0;
-        for (const basic::KeywordInLine& keyword : read.keywords)
-          if (keyword.keyword == target.after && keyword.text.offset < target.text.offset)
-            owner = keyword.text.offset;
-        place = list_places[owner]++;
-      }
-      std::optional<uint32_t> to = TargetFor(index, target, place);
-      if (!to || *to == target.number) continue;
-      edits.push_back(
-          {line.text_begin + target.text.offset, target.text.length, std::to_string(*to)});
-      ++result_.targets_rewritten;
-    }
-  }
-
-  // The number a target gets; none where it stays as it is.
-  std::optional<uint32_t> TargetFor(size_t index, const JumpTarget& target, int place) {
+  // The number a target gets, so that it names what it named; none where it stays as it is.
+  std::optional<uint32_t> TargetFor(const JumpTarget& target, std::string_view text,
+                                    int64_t file_line, const std::string& prefix) {
     const uint32_t number = target.number;
+    const auto written = [&] {
+      return prefix + std::string(target.after->text) + " " +
+             ShownText(text.substr(target.text.offset, target.text.length));
+    };
+    if (target.role == TargetRole::kRangeStart) return RangeStart(target, written, file_line);
+    if (target.role == TargetRole::kRangeEnd) return RangeEnd(target, written, file_line);
+    if (basic::TooHigh(target, machine_)) {
+      Note(file_line, [&] {
+        return written() + ": there can be no line " +
+               ShownText(text.substr(target.text.offset, target.text.length)) + "; kept as it is";
+      });
+      return std::nullopt;
+    }
     if (Exists(number)) return NewOf(number);
-    if (place == 0) {  // a range's start: the first line after it
-      auto next = std::upper_bound(numbers_.begin(), numbers_.end(), number);
-      return next == numbers_.end() ? std::nullopt : std::optional<uint32_t>(NewOf(*next));
-    }
-    if (place == 1) {  // a range's end: the last line before it
-      auto next = std::lower_bound(numbers_.begin(), numbers_.end(), number);
-      return next == numbers_.begin() ? std::nullopt
-                                      : std::optional<uint32_t>(NewOf(*std::prev(next)));
-    }
-    const std::string said = NumberPrefix(index) + std::string(target.after->text) + " " +
-                             std::to_string(number) + ": there is no line " +
-                             std::to_string(number);
-    if (std::binary_search(new_numbers_.begin(), new_numbers_.end(), number)) {
-      Refuse(index, said + ", and after renumbering there would be one: fix the target first");
+    const auto said = [&] {
+      return prefix + std::string(target.after->text) + " " + std::to_string(number) +
+             ": there is no line " + std::to_string(number);
+    };
+    if (NewlyTaken(number)) {
+      Refuse(file_line, [&] {
+        return said() + ", and after renumbering there would be one: fix the target first";
+      });
     } else {
-      Note(index, said + "; kept as it is");
+      Note(file_line, [&] { return said() + "; kept as it is"; });
     }
     return std::nullopt;
   }
 
-  // The new text of each line that changes, and the file around them.
-  void Write() {
-    std::string out;
-    out.reserve(file_.size() + 64);
-    size_t copied = 0;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      std::vector<Edit>& edits = edits_[i];
-      if (edits.empty()) continue;
-      std::sort(edits.begin(), edits.end(),
-                [](const Edit& a, const Edit& b) { return a.at < b.at; });
-      const Line& line = lines_[i];
-      std::string text;
-      size_t at = line.begin;
-      for (const Edit& edit : edits) {
-        text.append(file_.substr(at, edit.at - at));
-        text += edit.text;
-        at = edit.at + edit.length;
-      }
-      text.append(file_.substr(at, line.end - at));
-      const std::string_view body = std::string_view(text).substr(line.text_begin - line.begin);
-      const std::string prefix =
-          line.read.number ? LinePrefix(NewOf(*line.read.number)) : std::string();
-      if (body.size() > kLongestLine) {
-        Refuse(i, prefix + std::to_string(body.size()) +
-                      " bytes after renumbering: the PC-1360 takes a line of at most 255");
-      } else if (TypedCharacters(body) > kEditableLine &&
-                 TypedCharacters(line.Text(file_)) <= kEditableLine) {
-        Note(i, prefix + std::to_string(TypedCharacters(body)) +
-                    " characters after renumbering: the PC-1360 cannot edit a line of more "
-                    "than 80");
-      }
-      out.append(file_.substr(copied, line.begin - copied));
-      out += text;
-      copied = line.end;
+  // A range's first: the range covers the lines at or after it. It names the first of them:
+  // it stays as written while that line keeps its number and it still covers the same lines,
+  // and becomes that line's new number otherwise. One after every line is kept only where no
+  // line comes at or after it after renumbering.
+  template <typename Written>
+  std::optional<uint32_t> RangeStart(const JumpTarget& target, const Written& written,
+                                     int64_t file_line) {
+    const uint32_t bound = target.number;
+    auto first = std::lower_bound(numbers_.begin(), numbers_.end(), bound);
+    if (first == numbers_.end()) {
+      if (numbers_.empty() || NewOf(numbers_.back()) < bound) return std::nullopt;
+      Refuse(file_line, [&] {
+        return written() +
+               ": the range starts after every line, and after renumbering it would "
+               "not: fix it first";
+      });
+      return std::nullopt;
     }
-    out.append(file_.substr(copied));
-    result_.changed = out != file_;
-    if (result_.refusals.empty()) result_.bytes = std::move(out);
+    const uint32_t covered = NewOf(*first);
+    const bool after_previous = first == numbers_.begin() || NewOf(*std::prev(first)) < bound;
+    if (covered == *first && after_previous && bound <= covered) return std::nullopt;
+    return covered;
+  }
+
+  // A range's last: the range covers the lines at or before it, as RangeStart the other way.
+  template <typename Written>
+  std::optional<uint32_t> RangeEnd(const JumpTarget& target, const Written& written,
+                                   int64_t file_line) {
+    const uint32_t bound = target.number;
+    auto after = std::upper_bound(numbers_.begin(), numbers_.end(), bound);
+    if (after == numbers_.begin()) {
+      if (numbers_.empty() || NewOf(numbers_.front()) > bound) return std::nullopt;
+      Refuse(file_line, [&] {
+        return written() +
+               ": the range ends before every line, and after renumbering it would "
+               "not: fix it first";
+      });
+      return std::nullopt;
+    }
+    const uint32_t covered = NewOf(*std::prev(after));
+    const bool before_next = after == numbers_.end() || NewOf(*after) > bound;
+    if (covered == *std::prev(after) && before_next && bound >= covered) return std::nullopt;
+    return covered;
+  }
+
+  // The new line as the machine takes it: a body it can store, as the old one was; and a note
+  // where the new digits push a line past what its editor shows.
+  void CheckNewLine(std::string_view old_text, std::string_view new_text, int64_t file_line,
+                    uint32_t new_number) {
+    const basic::LineLimits& limits = machine_.Limits();
+    // The texts are without a byte order mark already: read as no first line.
+    std::string_view old_sent =
+        basic::TextToRead(old_text, 0, options_.charset, machine_, old_codes_);
+    std::string_view new_sent =
+        basic::TextToRead(new_text, 0, options_.charset, machine_, new_codes_);
+    const size_t old_body = basic::ReadStoredLine(old_sent, machine_).body_bytes;
+    const size_t new_body = basic::ReadStoredLine(new_sent, machine_).body_bytes;
+    const std::string prefix = LineNumberPrefix(std::to_string(new_number));
+    if (new_body > limits.body_bytes && old_body <= limits.body_bytes) {
+      Refuse(file_line, [&] {
+        return prefix + std::to_string(new_body) +
+               " bytes after renumbering: " + machine_.TheName() + " cannot store more than " +
+               std::to_string(limits.body_bytes);
+      });
+      return;
+    }
+    const size_t old_width = basic::TypedWidth(old_text, old_sent, units_);
+    const size_t new_width = basic::TypedWidth(new_text, new_sent, units_);
+    if (new_width > limits.edit_width && old_width <= limits.edit_width) {
+      Note(file_line, [&] {
+        return prefix + std::to_string(new_width) +
+               " characters after renumbering: " + machine_.TheName() +
+               " cannot edit a line of more than " + std::to_string(limits.edit_width);
+      });
+    }
   }
 
   std::string_view file_;
+  std::string_view program_;  // up to its first Ctrl-Z
   RenumberOptions options_;
-  std::vector<Line> lines_;
-  std::vector<uint32_t> numbers_;        // the old numbers, in rising order
-  std::map<uint32_t, uint32_t> new_of_;  // the range's old numbers and their new ones
-  std::vector<uint32_t> new_numbers_;    // in rising order
-  std::map<size_t, std::vector<Edit>> edits_;
+  const basic::Machine& machine_;
+  const uint32_t highest_;
+  basic::TypedUnits units_ = basic::TypedUnits::kBytes;
+  StoredLine read_;  // of the line read now, its lists' room kept for the next
+  std::vector<Edit> edits_;
+  std::string old_codes_, new_codes_;
+  std::vector<uint32_t> numbers_;              // the old numbers, in file order (rising)
+  std::vector<int64_t> number_lines_;          // and the file line of each
+  basic::LineNumberTable<uint32_t> first_at_;  // the file line of each old number, 0 for none
+  basic::LineNumberTable<uint32_t> new_of_;    // the range's new numbers, 0 for none
+  std::vector<uint64_t> new_taken_;            // one bit a new number of the range
+  std::string out_;
   Renumbered result_;
 };
 
 }  // namespace
 
-Renumbered Renumber(std::string_view file, const RenumberOptions& options) {
-  return Plan(file, options).Make();
+Renumbered Renumber(std::string_view file, const RenumberOptions& options,
+                    const basic::Machine& machine) {
+  return Plan(file, options, machine).Make();
 }
 
 }  // namespace pc::renum

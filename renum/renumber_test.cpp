@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "basic/pc1360.hpp"
 #include "basic/stored_line.hpp"
 
 namespace pc::renum {
 namespace {
 
-std::string Joined(const std::vector<LineMessage>& messages) {
+std::string Joined(const CappedList<LineMessage>& messages) {
   std::string text;
-  for (const LineMessage& message : messages)
+  for (const LineMessage& message : messages.Kept())
     text += std::to_string(message.file_line) + ": " + message.text + "\n";
   return text;
+}
+
+Renumbered RenumberOn1360(std::string_view program, const RenumberOptions& options) {
+  return Renumber(program, options, basic::Pc1360());
 }
 
 // Each case: a program (lines ended by CR unless the case says otherwise) and what it becomes,
@@ -109,8 +114,44 @@ TEST(Renumber, EachTargetTheMachineFindsAndNothingElse) {
        "4 GOTO 1\r",
        "10 GOTO 20\r\n20 GOTO 30\n30 GOTO 10\r\x1A"
        "4 GOTO 1\r"},
-      {"a line over 255 bytes after renumbering", "1 REM " + std::string(249, 'x') + "\r", "",
-       "1: line 10: 256 bytes after renumbering: the PC-1360 takes a line of at most 255\n"},
+      {"a line judged by its stored body, not its text (body 251, text 256 after)",
+       "1 REM " + std::string(249, 'x') + "\r", "10 REM " + std::string(249, 'x') + "\r"},
+      {"a long text that stores in few bytes",
+       [] {
+         std::string line = "1 ";
+         for (int i = 0; i < 32; ++i) line += "PRINT A:";
+         return line + "GOTO 1\r";
+       }(),
+       [] {
+         std::string line = "10 ";
+         for (int i = 0; i < 32; ++i) line += "PRINT A:";
+         return line + "GOTO 10\r";
+       }()},
+      {"a width counted as the checks count it: the bytes of a file that is not UTF-8",
+       "9 REM " + std::string(74, '\xB1') + "\r", "10 REM " + std::string(74, '\xB1') + "\r", "",
+       "1: line 10: 81 characters after renumbering: the PC-1360 cannot edit a line of more "
+       "than 80\n"},
+      {"a width counted as the checks count it: the characters of a UTF-8 file",
+       "9 REM " +
+           [] {
+             std::string pis;
+             for (int i = 0; i < 74; ++i) pis += "\xCF\x80";
+             return pis;
+           }() +
+           "\r",
+       "10 REM " +
+           [] {
+             std::string pis;
+             for (int i = 0; i < 74; ++i) pis += "\xCF\x80";
+             return pis;
+           }() +
+           "\r",
+       "",
+       "1: line 10: 81 characters after renumbering: the PC-1360 cannot edit a line of more "
+       "than 80\n"},
+      {"a number no line can have stays, with a note", "1 GOTO 70000\r2 END\r",
+       "10 GOTO 70000\r20 END\r", "",
+       "1: line 1: GOTO 70000: there can be no line 70000; kept as it is\n"},
       {"a line over 255 bytes that does not change stays",
        "1 GOTO 1\r' " + std::string(300, 'x') + "\r",
        "10 GOTO 10\r' " + std::string(300, 'x') + "\r"},
@@ -125,11 +166,11 @@ TEST(Renumber, EachTargetTheMachineFindsAndNothingElse) {
        "10 GOTO 10\r"},
   };
   for (const Case& c : cases) {
-    Renumbered done = Renumber(c.program, c.options);
+    Renumbered done = RenumberOn1360(c.program, c.options);
     EXPECT_EQ(Joined(done.refusals), c.refusals) << c.what;
     EXPECT_EQ(Joined(done.notes), c.notes) << c.what;
     if (c.result.empty()) {
-      EXPECT_FALSE(done.refusals.empty()) << c.what;
+      EXPECT_FALSE(done.refusals.Empty()) << c.what;
     } else {
       EXPECT_EQ(done.bytes, c.result) << c.what;
       EXPECT_EQ(done.changed, c.result != c.program) << c.what;
@@ -137,18 +178,127 @@ TEST(Renumber, EachTargetTheMachineFindsAndNothingElse) {
   }
 }
 
+// A range keeps covering the same lines: a start names the first line at or after it, an end
+// the last at or before it, each as written while that line keeps its number (and the range
+// its lines), else as its new number; a lone number of LLIST or DELETE names exactly that
+// line, as a target does. A bound beyond every line stays only where the range still covers
+// nothing after renumbering.
+TEST(Renumber, ARangeKeepsCoveringTheSameLines) {
+  RenumberOptions identity, from_100, from_1, middle;
+  from_100.start = 100;
+  from_1.start = 1;
+  from_1.step = 1;
+  middle.first = 10;  // 10 and 20 become 11 and 12; 30 keeps its number
+  middle.last = 20;
+  middle.start = 11;
+  middle.step = 1;
+  const std::string lines = "10 A\r20 B\r30 C\r";
+  struct Case {
+    const char* what;
+    std::string statement;  // line 40, after lines 10, 20, 30 (100 to 130 with from_100)
+    RenumberOptions options;
+    std::string becomes;    // line 40's statement after; empty: refused
+    int64_t rewritten = 0;  // jump targets rewritten, the line numbers aside
+  } cases[] = {
+      {"an end between lines, unchanged", "LLIST ,25", identity, "LLIST ,25"},
+      {"an end between lines, renumbered", "LLIST ,25", from_100, "LLIST ,110", 1},
+      {"a start between lines, renumbered", "LLIST 15,", from_100, "LLIST 110,", 1},
+      {"both bounds", "LLIST 15,25:DELETE 10,30", from_100, "LLIST 110,110:DELETE 100,120", 4},
+      {"a start before every line names the first", "DELETE 5,", from_100, "DELETE 100,", 1},
+      {"an end after every line names the last", "LLIST ,99", from_100, "LLIST ,130", 1},
+      {"a bound whose line keeps its number stays", "LLIST 25,", middle, "LLIST 25,"},
+      {"a bound whose line keeps its number but not the range", "LLIST 11,",
+       [] {
+         RenumberOptions o;  // 10 becomes 15, after 11: LLIST 11, would cover it
+         o.first = 10;
+         o.last = 10;
+         o.start = 15;
+         return o;
+       }(),
+       "LLIST 20,", 1},
+      {"a start after every line, still so", "LLIST 45,", identity, "LLIST 45,"},
+      {"a start after every line that would not be", "LLIST 45,", from_100, ""},
+      {"an end before every line that would not be", "LLIST ,5", from_1, ""},
+      {"an end before every line, still so", "LLIST ,5", from_100, "LLIST ,5"},
+      {"a lone number names its line", "DELETE 20", from_100, "DELETE 110", 1},
+      {"a lone number of no line stays", "DELETE 15", identity, "DELETE 15"},
+      {"a lone number of no line that renumbering would make real", "LLIST 15",
+       [] {
+         RenumberOptions o;
+         o.start = 5;
+         o.step = 5;
+         return o;
+       }(),
+       ""},
+  };
+  for (const Case& c : cases) {
+    const std::string program = lines + "40 " + c.statement + "\r";
+    Renumbered done = RenumberOn1360(program, c.options);
+    if (c.becomes.empty()) {
+      EXPECT_FALSE(done.refusals.Empty()) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(done.refusals.Empty()) << c.what << ": " << Joined(done.refusals);
+    const std::string& out = done.bytes;
+    const size_t last = out.rfind('\r', out.size() - 2) + 1;
+    const std::string statement = out.substr(out.find(' ', last) + 1);
+    EXPECT_EQ(statement, c.becomes + "\r") << c.what;
+    const int64_t numbers_changed = c.options.start == 100 ? 4 : c.options.start == 11 ? 2 : 0;
+    EXPECT_EQ(done.targets_rewritten, c.rewritten) << c.what;
+    EXPECT_EQ(done.changed, numbers_changed > 0 || c.rewritten > 0) << c.what;
+  }
+  // A renumbering that changes no number rewrites nothing.
+  Renumbered same = RenumberOn1360("10 LLIST ,25\r20 DELETE 15\r30 END\r", identity);
+  EXPECT_FALSE(same.changed);
+  EXPECT_EQ(same.targets_rewritten, 0);
+  EXPECT_EQ(Joined(same.notes), "2: line 20: DELETE 15: there is no line 15; kept as it is\n");
+}
+
+// The machine is a value: on a model that keeps jump targets as digits, new digits may make a
+// body too long to store, and renum refuses that line as the machine would.
+TEST(Renumber, ABodyThatWouldPassTheMachinesLimitIsRefused) {
+  const basic::Machine& pc1360 = basic::Pc1360();
+  basic::MachineFacts facts{.name = "PC-DIGITS",
+                            .keywords = pc1360.Keywords(),
+                            .abbreviations = pc1360.Abbreviations(),
+                            .keyword_prefix = 0xFE,
+                            .target_prefix = std::nullopt,
+                            .limits = pc1360.Limits(),
+                            .memory = pc1360.Memory(),
+                            .characters = &pc1360.Characters()};
+  const basic::Machine digits(facts);
+  // GOTO 2 (3 bytes), ":", REM (2) and 248 bytes: a body of 254; with GOTO 20, 255.
+  const std::string program = "1 GOTO 2:REM " + std::string(248, 'x') + "\r2 END\r";
+  EXPECT_TRUE(basic::ReadStoredLine(program.substr(0, program.find('\r')), digits).stored);
+  Renumbered done = Renumber(program, {}, digits);
+  EXPECT_EQ(Joined(done.refusals),
+            "1: line 10: 255 bytes after renumbering: the PC-DIGITS cannot store more than 254\n");
+  EXPECT_TRUE(done.bytes.empty());
+  EXPECT_TRUE(RenumberOn1360(program, {}).refusals.Empty());  // 3 bytes a target: no change
+}
+
+// Time linear in a line's length: a line of 100,000 statements, with strings, in one pass.
+TEST(Renumber, ALongLineIsReadOnce) {
+  std::string line = "1 ";
+  for (int i = 0; i < 100000; ++i) line += "PRINT \"A:B\":GOTO 1:";
+  line += "END\r";
+  Renumbered done = RenumberOn1360(line, {});
+  ASSERT_TRUE(done.refusals.Empty());
+  EXPECT_EQ(done.targets_rewritten, 100000);
+}
+
 TEST(Renumber, CountsWhatItDoesAndKnowsWhenNothingChanges) {
-  Renumbered done = Renumber("10 GOTO 20\r20 GOTO 10\r30 END\r", {});
+  Renumbered done = RenumberOn1360("10 GOTO 20\r20 GOTO 10\r30 END\r", {});
   EXPECT_FALSE(done.changed);
   EXPECT_EQ(done.lines, 3);
   EXPECT_EQ(done.targets_rewritten, 0);
-  done = Renumber("1 GOTO 2\r2 GOTO 1\r3 END\r", {});
+  done = RenumberOn1360("1 GOTO 2\r2 GOTO 1\r3 END\r", {});
   EXPECT_TRUE(done.changed);
   EXPECT_EQ(done.lines, 3);
   EXPECT_EQ(done.first_new, 10u);
   EXPECT_EQ(done.last_new, 30u);
   EXPECT_EQ(done.targets_rewritten, 2);
-  done = Renumber("' no numbers\rPRINT 1\r", {});
+  done = RenumberOn1360("' no numbers\rPRINT 1\r", {});
   EXPECT_EQ(done.lines, 0);
   EXPECT_FALSE(done.changed);
 }
@@ -175,13 +325,14 @@ TEST(Renumber, EveryJumpLeadsWhereItLedAndRenumberingBackGivesTheFile) {
       }
       program += "\r\n";
     }
-    Renumbered done = Renumber(program, {});
-    ASSERT_TRUE(done.refusals.empty()) << program << Joined(done.refusals);
+    Renumbered done = RenumberOn1360(program, {});
+    ASSERT_TRUE(done.refusals.Empty()) << program << Joined(done.refusals);
     auto lines_of = [](const std::string& text) {
       std::vector<basic::StoredLine> lines;
       for (size_t at = 0; at < text.size();) {
         size_t end = text.find("\r\n", at);
-        lines.push_back(basic::ReadStoredLine(std::string_view(text).substr(at, end - at)));
+        lines.push_back(
+            basic::ReadStoredLine(std::string_view(text).substr(at, end - at), basic::Pc1360()));
         at = end + 2;
       }
       return lines;
@@ -202,8 +353,8 @@ TEST(Renumber, EveryJumpLeadsWhereItLedAndRenumberingBackGivesTheFile) {
     RenumberOptions back;
     back.start = start;
     back.step = step;
-    Renumbered again = Renumber(done.bytes, back);
-    ASSERT_TRUE(again.refusals.empty()) << Joined(again.refusals);
+    Renumbered again = RenumberOn1360(done.bytes, back);
+    ASSERT_TRUE(again.refusals.Empty()) << Joined(again.refusals);
     EXPECT_EQ(again.bytes, program);
   }
 }

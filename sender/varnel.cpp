@@ -7,12 +7,14 @@
 #include "basic/checks.hpp"
 #include "basic/pc1360.hpp"
 #include "cable/cable_start.hpp"
+#include "common/capped_list.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
 #include "common/progress_dots.hpp"
 #include "common/record_file.hpp"
 #include "common/shown_text.hpp"
 #include "common/text_file.hpp"
+#include "host/processors.hpp"
 #include "serial/driver/com_driver.hpp"
 #include "serial/driver/readiness.hpp"
 
@@ -123,7 +125,8 @@ class Pacer {
 // Before a program (a file whose first line starts with a digit, after a byte order mark;
 // not a data file for INPUT #) goes out: the notes kolvar gives on it, on standard error, and
 // its size only when no card holds it. They never stop the transfer.
-void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
+void SayNotesBeforeSending(const std::string& name, basic::Charset charset,
+                           const basic::Machine& machine) {
   TextReader reader;
   reader.Open(name);
   std::string first;
@@ -132,15 +135,16 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
   if (start.starts_with(kByteOrderMark)) start.remove_prefix(kByteOrderMark.size());
   if (start.empty() || start[0] < '0' || start[0] > '9') return;
   reader.Rewind();
-  basic::ProgramChecks checks;
+  basic::ProgramChecks checks(machine);
+  checks.SetProcessors(UsableProcessors());
   // Characters that the cable translates are no news; those it cannot are said while sending.
   checks.SetCharacterNotes(charset == basic::Charset::kNone);
   // The lines as the machine will store them, the characters as they go on the cable.
   checks.CheckFile(reader, charset);
   reader.Close();
   std::vector<std::string> said = checks.Notes(name);
-  if (basic::LargerThanEveryCard(checks.StoredBytes()))
-    said.push_back(basic::MemoryFitLine(name, checks.StoredBytes()));
+  if (basic::LargerThanEveryCard(machine, checks.StoredBytes()))
+    said.push_back(basic::MemoryFitLine(machine, name, checks.StoredBytes()));
   // All of them in one write, after the screen's gathered lines.
   SayOnStandardError(said);
 }
@@ -150,7 +154,8 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset) {
 // file split is whole: on_step(step, file_line) for each, until it gives false or the file
 // ends.
 template <typename OnStep>
-void ForEachTranslatedStep(RecordFile& file, basic::Charset charset, OnStep&& on_step) {
+void ForEachTranslatedStep(RecordFile& file, basic::Charset charset, const basic::Machine& machine,
+                           OnStep&& on_step) {
   std::string window;
   bool at_file_start = true;
   int64_t file_line = 1;
@@ -158,7 +163,7 @@ void ForEachTranslatedStep(RecordFile& file, basic::Charset charset, OnStep&& on
     while (window.size() < basic::kLongestSpelling && !file.AtEnd())
       window.push_back(static_cast<char>(file.ReadRecord()));
     if (window.empty()) return;
-    basic::Encoded step = basic::EncodeNext(window, at_file_start, charset);
+    basic::Encoded step = basic::EncodeNext(window, at_file_start, charset, machine);
     at_file_start = false;
     if (!on_step(step, file_line)) return;
     for (size_t i = 0; i < step.consumed; ++i) file_line += window[i] == kCr;
@@ -168,22 +173,26 @@ void ForEachTranslatedStep(RecordFile& file, basic::Charset charset, OnStep&& on
 
 // What a transfer that translates will send as it is (characters without a code), said
 // before its first byte, so that no note comes inside the progress line: at most
-// kNotesShown, then how many more. Also with check=off, which silences the checks only.
-void SayTranslationNotes(RecordFile& file, const std::string& name, basic::Charset charset) {
+// kMessagesShown, then how many more. Also with check=off, which silences the checks only.
+void SayTranslationNotes(RecordFile& file, const std::string& name, basic::Charset charset,
+                         const basic::Machine& machine) {
   const std::string shown = ShownText(name);
-  int64_t count = 0;
-  ForEachTranslatedStep(file, charset, [&](const basic::Encoded& step, int64_t file_line) {
-    if (!step.note.empty() && ++count <= static_cast<int64_t>(basic::kNotesShown))
-      SayOnStandardError(shown + ":" + std::to_string(file_line) + ": " + step.note);
+  CappedList<std::string> notes;
+  ForEachTranslatedStep(file, charset, machine, [&](const basic::Encoded& step, int64_t file_line) {
+    if (!step.note.empty())
+      notes.Add([&] { return shown + ":" + std::to_string(file_line) + ": " + step.note; });
     return true;
   });
-  if (count > static_cast<int64_t>(basic::kNotesShown))
-    SayOnStandardError(shown + ": " + Counted(count - basic::kNotesShown, "more note"));
+  std::vector<std::string> said = notes.Kept();
+  const int64_t kept = static_cast<int64_t>(said.size());
+  if (std::string more = MoreLine(shown, notes.Count(), kept, "note"); !more.empty())
+    said.push_back(std::move(more));
+  if (!said.empty()) SayOnStandardError(said);
   file.Rewind();
 }
 
-void SendFile(Console& console, Pacer& pacer, const Settings& settings, const std::string& name,
-              HostFile& opened) {
+void SendFile(Console& console, Pacer& pacer, const Settings& settings,
+              const basic::Machine& machine, const std::string& name, HostFile& opened) {
   RecordFile file;
   file.Open(std::move(opened));
   bool first_byte = true;
@@ -218,24 +227,26 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings, const st
       complete = pacer.PauseAfter(byte);
     }
   } else {
-    SayTranslationNotes(file, name, settings.charset);
+    SayTranslationNotes(file, name, settings.charset, machine);
     size_t uncounted = 0;  // bytes taken before the first byte went out
-    ForEachTranslatedStep(file, settings.charset, [&](const basic::Encoded& step, int64_t) {
-      for (char code : step.codes) {
-        complete = !console.KeyWaiting() && !pacer.LinkLost() && send(static_cast<uint8_t>(code)) &&
-                   pacer.PauseAfter(static_cast<uint8_t>(code));
-        if (!complete) return false;
-      }
-      if (first_byte) {
-        uncounted += step.consumed;
-      } else {
-        count_dots(uncounted + step.consumed);
-        uncounted = 0;
-      }
-      return true;
-    });
+    ForEachTranslatedStep(file, settings.charset, machine,
+                          [&](const basic::Encoded& step, int64_t) {
+                            for (char code : step.codes) {
+                              complete = !console.KeyWaiting() && !pacer.LinkLost() &&
+                                         send(static_cast<uint8_t>(code)) &&
+                                         pacer.PauseAfter(static_cast<uint8_t>(code));
+                              if (!complete) return false;
+                            }
+                            if (first_byte) {
+                              uncounted += step.consumed;
+                            } else {
+                              count_dots(uncounted + step.consumed);
+                              uncounted = 0;
+                            }
+                            return true;
+                          });
   }
-  // An end-of-file byte for receivers that wait for one (LOAD "COM:" on the pocket computer).
+  // An end-of-file byte for receivers that wait for one (LOAD on the pocket computer).
   const std::optional<uint8_t>& send_eof = settings.send_eof;
   if (complete && send_eof && last_byte != send_eof && !console.KeyWaiting() && !pacer.LinkLost() &&
       pacer.Send(*send_eof))
@@ -249,6 +260,7 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings, const st
 int RunVarnel(Tool& tool, PcHardware& hardware) {
   Console& console = tool.console;
   CableStart start(hardware);
+  const basic::Machine& machine = basic::Pc1360();
   Pacer pacer(console, hardware, start.driver, start.port_index, start.settings);
   console.ClearScreen();
   RunFileList(
@@ -258,8 +270,8 @@ int RunVarnel(Tool& tool, PcHardware& hardware) {
         console.WriteLine("Waiting for Pocket Computer.");
       },
       [&](const std::string& name, HostFile& file) {
-        if (start.settings.check) SayNotesBeforeSending(name, start.settings.charset);
-        SendFile(console, pacer, start.settings, name, file);
+        if (start.settings.check) SayNotesBeforeSending(name, start.settings.charset, machine);
+        SendFile(console, pacer, start.settings, machine, name, file);
       });
   // A device that stopped working took the bytes sent since to nowhere.
   return hardware.LinkLost() ? 1 : 0;

@@ -22,6 +22,7 @@ constexpr size_t kAheadPerWorker = 4;
 }  // namespace
 
 struct ChecksAhead::Worker {
+  explicit Worker(const basic::Machine& machine) : checks(machine) {}
   basic::ProgramChecks checks;  // its tables, set up once for all its files
   TextReader reader;            // and its read buffer
   OrderedJobs jobs;             // last: its thread ends before the others go
@@ -57,10 +58,22 @@ std::optional<std::string> SmallFileBytes(const std::string& name, int64_t longe
 
 }  // namespace
 
-ChecksAhead::ChecksAhead(const std::vector<std::string>& names, basic::Charset charset, int workers)
-    : charset_(charset) {
+Found Examine(TextReader& program, basic::ProgramChecks& checks, const basic::Machine& machine,
+              const std::string& name, basic::Charset charset) {
+  Found found;
+  found.scan = basic::ScanProgram(program);
+  checks.CheckFile(program, charset);
+  found.notes = checks.Notes(name);
+  found.stored_bytes = checks.StoredBytes();
+  found.notes.push_back(basic::MemoryFitLine(machine, name, found.stored_bytes));
+  return found;
+}
+
+ChecksAhead::ChecksAhead(const std::vector<std::string>& names, const basic::Machine& machine,
+                         basic::Charset charset, int workers)
+    : machine_(machine), charset_(charset) {
   if (workers <= 0) return;
-  for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>());
+  for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>(machine));
   for (const std::string& name : names) entries_.emplace_back().name = name;
   QueueUpTo(workers_.size() * kAheadPerWorker);
 }
@@ -82,24 +95,17 @@ void ChecksAhead::QueueUpTo(size_t count) {
     Entry& entry = entries_[queued_];
     entry.worker = workers_[queued_ % workers_.size()].get();
     const basic::Charset charset = charset_;
+    const basic::Machine& machine = machine_;
     Worker* worker = entry.worker;
-    entry.ticket = worker->jobs.Add([&entry, worker, charset] {
+    entry.ticket = worker->jobs.Add([&entry, worker, &machine, charset] {
       if (entry.taken.exchange(true, std::memory_order_acq_rel)) return;
       try {
         std::optional<std::string> bytes = SmallFileBytes(entry.name, kLongestFile, &entry.status);
         if (!bytes) return;
-        // As the run reads a file: the scan from its start, the checks up to its first Ctrl-Z.
-        Found found;
+        // As the run reads a file, from the bytes as they were read.
         worker->reader.OpenText(*bytes);
-        found.scan = basic::ScanProgram(worker->reader);
+        entry.found = Examine(worker->reader, worker->checks, machine, entry.name, charset);
         worker->reader.Close();
-        std::string_view text = *bytes;
-        if (size_t ctrl_z = text.find(static_cast<char>(kCtrlZ)); ctrl_z != std::string_view::npos)
-          text = text.substr(0, ctrl_z);
-        worker->checks.CheckText(text, charset);
-        found.notes = worker->checks.Notes(entry.name);
-        found.stored_bytes = worker->checks.StoredBytes();
-        entry.found = std::move(found);
       } catch (...) {
         // Whatever went wrong here, the run does the file itself.
         entry.found.reset();

@@ -13,19 +13,31 @@
 #include <vector>
 
 #include "basic/charset.hpp"
+#include "basic/checks.hpp"
+#include "basic/machine.hpp"
 #include "basic/measure.hpp"
+#include "common/text_file.hpp"
 #include "host/host_file.hpp"
 
 namespace pc::kolvar {
 
+// What the size scan and the checks find of one program.
+struct Found {
+  basic::ProgramScan scan;
+  // As ProgramChecks::Notes gives them, then the line of the memory the program needs.
+  std::vector<std::string> notes;
+  int64_t stored_bytes = 0;
+};
+
+// Blocks while it reads. kolvar's work on one program, whoever does it (kolvar, or a worker
+// ahead of it): the size scan of program from its start, the checks of its lines (with the
+// characters as the cable sends them with charset), the notes and the fit line.
+Found Examine(TextReader& program, basic::ProgramChecks& checks, const basic::Machine& machine,
+              const std::string& name, basic::Charset charset);
+
 class ChecksAhead {
  public:
-  // What the size scan and the checks found of one program.
-  struct Found {
-    basic::ProgramScan scan;
-    std::vector<std::string> notes;  // as ProgramChecks::Notes gives them
-    int64_t stored_bytes = 0;
-  };
+  using Found = kolvar::Found;
 
   // Files no longer than this are done ahead: programs as long as a RAM card holds, and more.
   static constexpr int64_t kLongestFile = 64 * 1024;
@@ -33,7 +45,8 @@ class ChecksAhead {
   // Never blocks but to start the threads. Does the files of names, in their order and a few
   // at a time ahead of Take, on workers threads (none: nothing is done ahead). A file is only
   // read, never changed.
-  ChecksAhead(const std::vector<std::string>& names, basic::Charset charset, int workers);
+  ChecksAhead(const std::vector<std::string>& names, const basic::Machine& machine,
+              basic::Charset charset, int workers);
   // Blocks until the work that runs now has ended; what it found is dropped.
   ~ChecksAhead();
   ChecksAhead(const ChecksAhead&) = delete;
@@ -59,6 +72,7 @@ class ChecksAhead {
   struct Entry;
   void QueueUpTo(size_t count);
 
+  const basic::Machine& machine_;
   basic::Charset charset_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::deque<Entry> entries_;  // one a name, in the list's order (never moved)

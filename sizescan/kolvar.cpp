@@ -11,6 +11,7 @@
 #include "common/messages.hpp"
 #include "common/shown_text.hpp"
 #include "common/text_file.hpp"
+#include "host/processors.hpp"
 #include "sizescan/checks_ahead.hpp"
 
 namespace pc::kolvar {
@@ -25,18 +26,22 @@ constexpr FileToolTexts kTexts{
 };
 
 void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
-              basic::ProgramChecks& checks, ChecksAhead& ahead, basic::Charset charset,
-              const std::string& name, HostFile& opened) {
+              basic::ProgramChecks& checks, ChecksAhead& ahead, const basic::Machine& machine,
+              basic::Charset charset, const std::string& name, HostFile& opened) {
   const int64_t length = opened.StatusAtOpen().size;
   // What the threads ahead found of the file as it is now, if they could.
-  std::optional<ChecksAhead::Found> found = ahead.Take(name, opened.StatusAtOpen());
+  std::optional<Found> found = ahead.Take(name, opened.StatusAtOpen());
   file.Open(std::move(opened));
   console.WriteLine(ShownText(name));
   console.FlushBeforeWorkOn(length);
-  if (found) CheckStop();  // a stop is seen at each file, as when the file is read
+  if (found) {
+    CheckStop();  // a stop is seen at each file, as when the file is read
+  } else {
+    found = Examine(file, checks, machine, name, charset);
+  }
   // The line numbers and the size in one pass over the bytes: the screen shows them in the
   // order of the two passes they stand for.
-  const basic::ProgramScan scan = found ? found->scan : basic::ScanProgram(file);
+  const basic::ProgramScan& scan = found->scan;
   const basic::LineNumbers& numbers = scan.numbers;
   const basic::FileSize& size = scan.size;
   console.WriteLine(Text() << "First line: " << ShownText(numbers.first));
@@ -51,13 +56,8 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
                            << size.command_count << " commands were detected!");
   // Beside the screen, on standard error (which shows what the screen gathered first): what
   // the pocket computer will make of the program, and the card it needs by what it stores,
-  // the characters as varnel will send them.
-  // All of them in one write, after the screen's gathered lines.
-  if (!found) {
-    checks.CheckFile(file, charset);
-    found = ChecksAhead::Found{scan, checks.Notes(name), checks.StoredBytes()};
-  }
-  found->notes.push_back(basic::MemoryFitLine(name, found->stored_bytes));
+  // the characters as varnel will send them. All of them in one write, after the screen's
+  // gathered lines.
   SayOnStandardError(found->notes);
   console.WriteLine();
   file.Close();
@@ -75,16 +75,18 @@ int RunKolvar(Tool& tool) {
     size_log.Create(kSizeLogName);
     size_log.AppendFromNowOn();  // another kolvar may add its lines at the same time
   }
-  TextReader reader;            // one read buffer for every file of the run
-  basic::ProgramChecks checks;  // and one set of the checks' tables
+  const basic::Machine& machine = basic::Pc1360();
+  TextReader reader;                     // one read buffer for every file of the run
+  basic::ProgramChecks checks(machine);  // and one set of the checks' tables
+  checks.SetProcessors(UsableProcessors());
   // The characters count as varnel will send them: its charset, read once, silently.
   const basic::Charset charset = CableCharset();
   std::optional<std::vector<std::string>> names = FileNames(tool, kTexts);
   if (!names) return 0;  // an empty typed name ends the run
   // The checks of the next small programs, made on other threads while one is shown.
-  ChecksAhead ahead(*names, charset, ChecksAhead::WorkersFor(names->size()));
+  ChecksAhead ahead(*names, machine, charset, ChecksAhead::WorkersFor(names->size()));
   ForEachFile(tool, kTexts, *names, [&](const std::string& name, HostFile& file) {
-    ScanFile(console, size_log, reader, checks, ahead, charset, name, file);
+    ScanFile(console, size_log, reader, checks, ahead, machine, charset, name, file);
   });
   size_log.Close();
   return 0;

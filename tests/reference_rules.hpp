@@ -9,7 +9,7 @@
 
 #include "basic/keyword_table.hpp"
 #include "basic/measure.hpp"
-#include "basic/pc1360_keywords.hpp"
+#include "basic/pc1360.hpp"
 #include "lineconv/line_endings.hpp"
 
 namespace pc::reference {
@@ -166,7 +166,7 @@ inline StoredReading ReadLineAsStored(std::string_view line) {
   struct Token {
     enum Kind { kKeyword, kString, kRemark, kByte } kind;
     size_t at, length;
-    const basic::Pc1360Keyword* keyword = nullptr;
+    const basic::Keyword* keyword = nullptr;
   };
   std::vector<Token> tokens;
   while (i < line.size()) {
@@ -182,19 +182,19 @@ inline StoredReading ReadLineAsStored(std::string_view line) {
       while (end < line.size() && is_word(line[end])) ++end;
       while (i < end) {
         // The longest spelling at i, any of them.
-        const basic::Pc1360Keyword* best = nullptr;
+        const basic::Keyword* best = nullptr;
         size_t best_length = 0;
-        auto try_spelling = [&](std::string_view spelling, const basic::Pc1360Keyword* keyword) {
+        auto try_spelling = [&](std::string_view spelling, const basic::Keyword* keyword) {
           if (spelling.size() > end - i || spelling.size() <= best_length) return;
           for (size_t k = 0; k < spelling.size(); ++k)
             if (upper(line[i + k]) != spelling[k]) return;
           best = keyword;
           best_length = spelling.size();
         };
-        for (const basic::Pc1360Keyword& keyword : basic::Pc1360Keywords())
+        for (const basic::Keyword& keyword : basic::Pc1360().Keywords())
           try_spelling(keyword.text, &keyword);
-        for (const basic::Pc1360Abbreviation& abbreviation : basic::Pc1360Abbreviations())
-          for (const basic::Pc1360Keyword& keyword : basic::Pc1360Keywords())
+        for (const basic::Abbreviation& abbreviation : basic::Pc1360().Abbreviations())
+          for (const basic::Keyword& keyword : basic::Pc1360().Keywords())
             if (keyword.text == abbreviation.keyword) try_spelling(abbreviation.text, &keyword);
         if (!best) {
           tokens.push_back({Token::kByte, i, 1});
@@ -249,11 +249,11 @@ inline StoredReading ReadLineAsStored(std::string_view line) {
     const Token& token = tokens[t];
     if (token.kind == Token::kByte && line[token.at] == ':') on_pending = false;
     if (token.kind != Token::kKeyword) continue;
-    using Mark = basic::KeywordMark;
-    Mark mark = token.keyword->mark;
-    bool list = mark == Mark::kRangeList || mark == Mark::kOtherList;
-    if (mark == Mark::kOnList) on_pending = true;
-    if (mark == Mark::kNumber && on_pending &&
+    using Role = basic::KeywordRole;
+    Role role = token.keyword->role;
+    bool list = role == Role::kRange || role == Role::kOtherNumbers;
+    if (role == Role::kOnList) on_pending = true;
+    if (role == Role::kTarget && on_pending &&
         (token.keyword->text == "GOTO" || token.keyword->text == "GOSUB")) {
       list = true;
       on_pending = false;
@@ -302,7 +302,7 @@ inline StoredReading ReadLineAsStored(std::string_view line) {
         }
       }
       finish(u < tokens.size() ? tokens[u].at : line.size());
-    } else if (mark == Mark::kNumber) {
+    } else if (role == Role::kTarget) {
       size_t first = start;
       while (first < line.size() && is_blank(line[first])) ++first;
       uint32_t value = 0;
@@ -325,7 +325,7 @@ inline StoredReading ReadLineAsStored(std::string_view line) {
     read.body += token.kind == Token::kKeyword ? 2 : token.length;
   }
   read.body += 3 * target_spans.size();
-  read.stored = read.number >= 1 && read.number <= 65279 && !read.only_number && read.body <= 255;
+  read.stored = read.number >= 1 && read.number <= 65279 && !read.only_number && read.body <= 254;
   return read;
 }
 

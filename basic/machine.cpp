@@ -1,0 +1,150 @@
+// A model as a value: the look-up of its spellings (keywords and abbreviations in buckets of
+// their first two characters), and how a program of a size fits its memory.
+#include "basic/machine.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/shown_text.hpp"
+
+namespace pc::basic {
+namespace {
+
+// Every spelling has 2 to 8 characters, the first a letter, the second a letter, "." or "$":
+// a look-up compares a few packed words, never a text.
+constexpr size_t kLongestSpelling = 8;
+constexpr size_t kSecondClasses = 28;  // A-Z, ".", "$"
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+int SecondClass(char upper) {
+  if (upper >= 'A' && upper <= 'Z') return upper - 'A';
+  if (upper == '.') return 26;
+  if (upper == '$') return 27;
+  return -1;
+}
+
+// Up to eight characters of text in upper case, the first in the lowest byte.
+uint64_t Packed(std::string_view text) {
+  uint64_t packed = 0;
+  const size_t length = std::min(text.size(), kLongestSpelling);
+  for (size_t i = 0; i < length; ++i)
+    packed |= static_cast<uint64_t>(static_cast<uint8_t>(Upper(text[i]))) << (8 * i);
+  return packed;
+}
+
+// The bucket of a spelling's first two characters (upper case), or none.
+std::optional<size_t> BucketOf(char first, char second) {
+  const int second_class = SecondClass(second);
+  if (first < 'A' || first > 'Z' || second_class < 0) return std::nullopt;
+  return static_cast<size_t>(first - 'A') * kSecondClasses + static_cast<size_t>(second_class);
+}
+
+// "a 16 KB card", "an 8 KB card": the article as the number is spoken.
+std::string CardOf(int kilobytes) {
+  std::string number = std::to_string(kilobytes);
+  bool vowel = number[0] == '8' || kilobytes == 11 || kilobytes == 18;
+  return (vowel ? "an " : "a ") + number + " KB card";
+}
+
+}  // namespace
+
+struct Machine::Lookup {
+  struct Candidate {
+    uint64_t packed;  // its characters, the first in the lowest byte
+    size_t length;
+    const Keyword* keyword;
+  };
+  // The longest first in each bucket.
+  std::vector<std::vector<Candidate>> buckets =
+      std::vector<std::vector<Candidate>>(26 * kSecondClasses);
+};
+
+Machine::Machine(const MachineFacts& facts) : facts_(facts), lookup_(std::make_unique<Lookup>()) {
+  auto add = [&](std::string_view text, const Keyword* keyword) {
+    if (text.size() < 2 || text.size() > kLongestSpelling) return;
+    if (std::optional<size_t> bucket = BucketOf(text[0], text[1]))
+      lookup_->buckets[*bucket].push_back({Packed(text), text.size(), keyword});
+  };
+  for (const Keyword& keyword : facts.keywords) add(keyword.text, &keyword);
+  for (const Abbreviation& abbreviation : facts.abbreviations)
+    if (const Keyword* keyword = KeywordNamed(abbreviation.keyword))
+      add(abbreviation.text, keyword);
+  for (auto& bucket : lookup_->buckets)
+    std::stable_sort(bucket.begin(), bucket.end(),
+                     [](const auto& a, const auto& b) { return a.length > b.length; });
+}
+
+Machine::~Machine() = default;
+
+const Keyword* Machine::KeywordNamed(std::string_view text) const {
+  for (const Keyword& keyword : facts_.keywords)
+    if (keyword.text == text) return &keyword;
+  return nullptr;
+}
+
+const Keyword* Machine::LongestKeywordAt(std::string_view text, size_t* length) const {
+  if (text.size() < 2) return nullptr;  // every spelling has two characters at least
+  const std::optional<size_t> bucket = BucketOf(Upper(text[0]), Upper(text[1]));
+  if (!bucket) return nullptr;
+  const uint64_t packed = Packed(text);
+  for (const Lookup::Candidate& candidate : lookup_->buckets[*bucket]) {
+    if (candidate.length > text.size()) continue;
+    const uint64_t mask =
+        candidate.length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * candidate.length)) - 1;
+    if ((packed & mask) == candidate.packed) {
+      *length = candidate.length;
+      return candidate.keyword;
+    }
+  }
+  return nullptr;
+}
+
+std::string MemoryFit(const Machine& machine, int64_t program_bytes) {
+  const ProgramMemory& memory = machine.Memory();
+  if (memory.built_in && memory.built_in_bytes && program_bytes <= *memory.built_in_bytes)
+    return "fits without a card (" + Counted(*memory.built_in_bytes - program_bytes, "byte") +
+           " left for variables)";
+  // The smallest card whose figure is known and holds it; a card of unknown figure before it
+  // is said too, since it may hold it as well.
+  std::optional<int> unknown_before;
+  for (size_t i = 0; i < memory.cards.size(); ++i) {
+    const RamCard& card = memory.cards[i];
+    if (!card.program_bytes) {
+      if (!unknown_before) unknown_before = card.kilobytes;
+      continue;
+    }
+    if (program_bytes > *card.program_bytes) continue;
+    const std::string left = Counted(*card.program_bytes - program_bytes, "byte");
+    if (i == 0 && !memory.built_in)
+      return "fits every card (" + std::to_string(card.kilobytes) + " KB card: " + left + " left)";
+    std::string fit = "needs " + CardOf(card.kilobytes) + " (" + left + " left for variables)";
+    if (unknown_before) fit += "; what " + CardOf(*unknown_before) + " leaves is not known";
+    return fit;
+  }
+  if (memory.cards.empty() || !memory.cards.back().program_bytes)
+    return "what the memory of " + machine.TheName() + " holds is not known";
+  const RamCard& largest = memory.cards.back();
+  return "more than " + CardOf(largest.kilobytes) + " holds (" +
+         std::to_string(*largest.program_bytes) + " bytes)";
+}
+
+std::string MemoryFitLine(const Machine& machine, const std::string& name, int64_t program_bytes) {
+  return ShownText(name) + ": stored in " + Counted(program_bytes, "byte") + ": " +
+         MemoryFit(machine, program_bytes);
+}
+
+bool LargerThanEveryCard(const Machine& machine, int64_t program_bytes) {
+  const ProgramMemory& memory = machine.Memory();
+  if (memory.built_in && !memory.built_in_bytes) return false;
+  int64_t most = memory.built_in ? *memory.built_in_bytes : -1;
+  for (const RamCard& card : memory.cards) {
+    if (!card.program_bytes) return false;  // a card may hold more than any said
+    most = std::max(most, *card.program_bytes);
+  }
+  return most >= 0 && program_bytes > most;
+}
+
+}  // namespace pc::basic
