@@ -91,6 +91,12 @@ inline LineSummary SummaryOf(const StoredLine& read) {
   return {read.number, read.stored, read.only_number, read.body_bytes};
 }
 
+// What a reading of a line gives beside its pieces (basic/line_reading.hpp).
+struct LineHead {
+  LineSummary summary;
+  TextSpan number_text;
+};
+
 // Never blocks. Whether a target's number is one that no line of the machine can have.
 inline bool TooHigh(const JumpTarget& target, const Machine& machine) {
   return target.number > machine.Limits().highest_number;
@@ -101,6 +107,11 @@ inline bool TooHigh(const JumpTarget& target, const Machine& machine) {
 // says so in the result (no number, not stored).
 void ReadStoredLine(std::string_view line, const Machine& machine, StoredLine& read);
 StoredLine ReadStoredLine(std::string_view line, const Machine& machine);
+
+// Never blocks. Only the line number, as ReadStoredLine reads it (and its text into *text):
+// for a reader that needs nothing more of a line. None for a line without one.
+std::optional<uint32_t> LineNumberOf(std::string_view line, const Machine& machine,
+                                     TextSpan* text = nullptr);
 
 // Never blocks. The bytes the machine stores for a line it keeps: the number (high byte
 // first), the length (the body and the final 0x0D), the body, 0x0D. Empty for a line it does

@@ -1,6 +1,7 @@
 #include "basic/typed_line.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "basic/stored_line.hpp"
 #include "common/shown_text.hpp"
@@ -27,6 +28,13 @@ TypedUnits UnitsOf(Charset charset, bool reads_as_utf8) {
 bool ReadsAsUtf8(std::string_view bytes) {
   bool several = false;
   for (size_t i = 0; i < bytes.size();) {
+    // ASCII eight bytes at a time: most files are, and then nothing needs a closer look.
+    uint64_t chunk = 0;
+    if (i + 8 <= bytes.size() && (std::memcpy(&chunk, bytes.data() + i, 8), true) &&
+        (chunk & 0x8080808080808080u) == 0) {
+      i += 8;
+      continue;
+    }
     if (static_cast<uint8_t>(bytes[i]) < 0x80) {
       ++i;
       continue;

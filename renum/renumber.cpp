@@ -1,16 +1,19 @@
 // The renumbering, in this order: the file's lines; the checks of the numbers as they stand
-// (the first pass); the new numbers of the range and their checks; then, line by line (the
-// second pass), what stands after each keyword that takes line numbers (a computed target,
-// ELSE), each number's new number by what it names, and the new text with its checks. Each
-// line is read by the tokenizer, once a pass; nothing of a line is kept for the next.
+// (the first pass, which reads only each line's number); the new numbers of the range and
+// their checks; then, line by line (the second pass, the tokenizer's one reading of each
+// line), what stands after each keyword that takes line numbers (a computed target, ELSE),
+// each number's new number by what it names, and the new text written with its checks.
+// Nothing of a line is kept for the next.
 #include "renum/renumber.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "base/bytes.hpp"
 #include "basic/line_number_table.hpp"
+#include "basic/line_reading.hpp"
 #include "basic/stored_line.hpp"
 #include "basic/stored_program.hpp"
 #include "basic/typed_line.hpp"
@@ -35,12 +38,20 @@ struct LineSpan {
 };
 
 // on_line(span, file_line) for each line of program, in order: each ends at CR LF, CR or LF.
+// The next CR and the next LF are each looked for once (memchr), whatever the lines' ends.
 template <typename OnLine>
 void ForEachLine(std::string_view program, OnLine&& on_line) {
   int64_t file_line = 0;
+  size_t next_cr = 0, next_lf = 0;  // from here on, or the end
+  auto next = [&](size_t& cached, char c, size_t from) {
+    if (cached >= from && (cached == program.size() || program[cached] == c)) return cached;
+    const void* found = std::memchr(program.data() + from, c, program.size() - from);
+    cached = found ? static_cast<size_t>(static_cast<const char*>(found) - program.data())
+                   : program.size();
+    return cached;
+  };
   for (size_t at = 0; at < program.size();) {
-    size_t end = at;
-    while (end < program.size() && program[end] != kCr && program[end] != kLf) ++end;
+    const size_t end = std::min(next(next_cr, kCr, at), next(next_lf, kLf, at));
     LineSpan line{at, end, at};
     if (file_line == 0) {
       const std::string_view text = program.substr(at, end - at);
@@ -67,11 +78,17 @@ std::vector<size_t> ElsePlaces(std::string_view text) {
   return places;
 }
 
-// A change of a line: the bytes at [at, at + length) of its text become text.
+// A change of a line: the bytes at [at, at + length) of its text become the digits of number.
 struct Edit {
   size_t at = 0, length = 0;
-  std::string text;
+  uint32_t number = 0;
 };
+
+// The digits of a number's text, its blanks left out.
+size_t DigitCount(std::string_view text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+}
 
 class Plan {
  public:
@@ -106,8 +123,8 @@ class Plan {
   std::string_view TextOf(const LineSpan& line) const {
     return program_.substr(line.text_begin, line.end - line.text_begin);
   }
-  std::string Digits(std::string_view text) const {
-    return std::string(text.substr(read_.number_text.offset, read_.number_text.length));
+  static std::string Digits(std::string_view text, const basic::TextSpan& number_text) {
+    return std::string(text.substr(number_text.offset, number_text.length));
   }
 
   // The first pass: the numbers as they stand, each from 1 to the highest, given once, in
@@ -116,25 +133,26 @@ class Plan {
     std::optional<uint32_t> previous;
     ForEachLine(program_, [&](const LineSpan& line, int64_t file_line) {
       const std::string_view text = TextOf(line);
-      basic::ReadStoredLine(text, machine_, read_);
-      if (!read_.number) return;
-      const uint32_t number = *read_.number;
+      basic::TextSpan digits;
+      const std::optional<uint32_t> read_number = basic::LineNumberOf(text, machine_, &digits);
+      if (!read_number) return;
+      const uint32_t number = *read_number;
       if (number < 1 || number > highest_) {
         Refuse(file_line, [&] {
-          return LineNumberPrefix(Digits(text)) + machine_.TheName() + " takes line numbers 1 to " +
-                 std::to_string(highest_);
+          return LineNumberPrefix(Digits(text, digits)) + machine_.TheName() +
+                 " takes line numbers 1 to " + std::to_string(highest_);
         });
         return;
       }
       if (first_at_[number] != 0) {
         Refuse(file_line, [&] {
-          return "line " + basic::ShownNumber(Digits(text)) + " again (first at " +
+          return "line " + basic::ShownNumber(Digits(text, digits)) + " again (first at " +
                  std::to_string(first_at_[number]) +
                  "): renum needs each number once, in rising order";
         });
       } else if (previous && number < *previous) {
         Refuse(file_line, [&] {
-          return "line " + basic::ShownNumber(Digits(text)) + " after line " +
+          return "line " + basic::ShownNumber(Digits(text, digits)) + " after line " +
                  std::to_string(*previous) + ": renum needs the numbers in rising order, as " +
                  machine_.TheName() + " keeps them";
         });
@@ -208,77 +226,115 @@ class Plan {
   // The second pass: each line's targets and its new text.
   void Rewrite() {
     out_.reserve(file_.size() + 64);
-    size_t copied = 0;
+    size_t copied = 0;  // the file up to here is in out_
     ForEachLine(program_, [&](const LineSpan& line, int64_t file_line) {
       const std::string_view text = TextOf(line);
-      basic::ReadStoredLine(text, machine_, read_);
-      if (!read_.number) return;
-      edits_.clear();
-      const uint32_t number = *read_.number;
-      const std::string prefix = LineNumberPrefix(Digits(text));
-      if (NewOf(number) != number)
-        edits_.push_back(
-            {read_.number_text.offset, read_.number_text.length, std::to_string(NewOf(number))});
-      CheckSites(text, file_line, prefix);
-      for (const JumpTarget& target : read_.targets) {
-        if (target.role == TargetRole::kOtherNumber) continue;  // another program's, a start
-        std::optional<uint32_t> to = TargetFor(target, text, file_line, prefix);
-        if (!to || *to == target.number) continue;
-        edits_.push_back({target.text.offset, target.text.length, std::to_string(*to)});
-        ++result_.targets_rewritten;
-      }
-      if (edits_.empty()) return;
-      std::string changed;
-      size_t at = 0;
-      for (const Edit& edit : edits_) {
-        changed.append(text.substr(at, edit.at - at));
-        changed += edit.text;
-        at = edit.at + edit.length;
-      }
-      changed.append(text.substr(at));
-      CheckNewLine(text, changed, file_line, NewOf(number));
+      basic::TextSpan digits;
+      const std::optional<uint32_t> number = basic::LineNumberOf(text, machine_, &digits);
+      if (!number) return;
       out_.append(file_.substr(copied, line.text_begin - copied));
-      out_ += changed;
+      LineOnTheWay on_the_way{*this, text, file_line, LineNumberPrefix(Digits(text, digits))};
+      if (NewOf(*number) != *number)
+        edits_.push_back({digits.offset, digits.length, NewOf(*number)});
+      // The tokenizer's one reading of the line: each site and each number as it comes, each
+      // statement's new digits written when it has ended.
+      const basic::LineHead head = basic::ReadLinePieces(text, machine_, on_the_way);
+      on_the_way.WriteUpTo(text.size());
       copied = line.end;
+      if (on_the_way.changed)
+        CheckNewLine(text, head.summary.body_bytes, file_line, NewOf(*number),
+                     on_the_way.width_change, on_the_way.body_change);
     });
     out_.append(file_.substr(copied));
     result_.changed = out_ != file_;
     if (result_.refusals.Empty()) result_.bytes = std::move(out_);
   }
 
-  // The places where the machine would jump to a number the text does not give: a computed
+  // What the tokenizer gives of one line, taken as it comes (basic/line_reading.hpp), and the
+  // line written into the result as it goes: only the edits of the statement read now are
+  // kept (a list's numbers come at its end, after a target that may follow it).
+  struct LineOnTheWay {
+    Plan& plan;
+    std::string_view text;
+    int64_t file_line;
+    std::string prefix;  // "line 10: "
+    std::optional<std::vector<size_t>> else_places = std::nullopt;
+    size_t written = 0;        // the line's text up to here is in the result
+    bool changed = false;      // some digits changed
+    int64_t width_change = 0;  // each digit one character as typed
+    int64_t body_change = 0;   // where the machine keeps targets as digits
+
+    void Keyword(const basic::KeywordInLine&) {}
+    void String(basic::TextSpan) {}
+    void Remark(size_t) {}
+    void Statement(basic::TextSpan statement) { WriteUpTo(statement.End()); }
+    void Site(const NumberSite& site, const basic::KeywordInLine& keyword) {
+      plan.CheckSite(site, keyword, *this);
+    }
+    void Target(const JumpTarget& target) {
+      if (target.role == TargetRole::kOtherNumber) return;  // another program's, a start
+      std::optional<uint32_t> to = plan.TargetFor(target, text, file_line, prefix);
+      if (!to || *to == target.number) return;
+      plan.edits_.push_back({target.text.offset, target.text.length, *to});
+      ++plan.result_.targets_rewritten;
+      if (plan.machine_.TargetBytes() == 0)
+        body_change +=
+            static_cast<int64_t>(std::to_string(*to).size()) -
+            static_cast<int64_t>(DigitCount(text.substr(target.text.offset, target.text.length)));
+    }
+    // The text up to end into the result, with the new digits of the edits kept so far.
+    void WriteUpTo(size_t end) {
+      std::vector<Edit>& edits = plan.edits_;
+      std::sort(edits.begin(), edits.end(),
+                [](const Edit& a, const Edit& b) { return a.at < b.at; });
+      for (const Edit& edit : edits) {
+        const std::string digits = std::to_string(edit.number);
+        plan.out_.append(text.substr(written, edit.at - written));
+        plan.out_ += digits;
+        width_change += static_cast<int64_t>(digits.size()) - static_cast<int64_t>(edit.length);
+        written = edit.at + edit.length;
+        changed = true;
+      }
+      edits.clear();
+      if (end > written) {
+        plan.out_.append(text.substr(written, end - written));
+        written = end;
+      }
+    }
+  };
+
+  // A place where the machine would jump to a number the text does not give: a computed
   // target, or ELSE (which the machine does not have) where a target would stand.
-  void CheckSites(std::string_view text, int64_t file_line, const std::string& prefix) {
-    std::optional<std::vector<size_t>> else_places;
-    for (const NumberSite& site : read_.sites) {
-      const basic::KeywordInLine& keyword = read_.keywords[site.keyword];
-      if (site.content != SiteContent::kComputed ||
-          keyword.keyword->role == KeywordRole::kOtherNumbers)
-        continue;
-      const auto written = [&] {
-        return ShownText(text.substr(keyword.text.offset, site.end - keyword.text.offset));
-      };
-      if (!site.list) {
-        if (!else_places) else_places = ElsePlaces(text);
-        auto place = std::lower_bound(else_places->begin(), else_places->end(), keyword.text.End());
-        if (place != else_places->end() && *place < site.end) {
-          Refuse(file_line, [&] {
-            return prefix + written() + ": ELSE stands where a target would; " +
-                   machine_.TheName() + " has no ELSE and reads this as one word";
-          });
-          continue;
-        }
-      }
-      if (options_.force) {
-        Note(file_line,
-             [&] { return prefix + written() + ": a computed target, left as it is (--force)"; });
-      } else {
-        Refuse(file_line, [&] {
-          return prefix + written() +
-                 ": a computed target: the program counts on its numbers (--force renumbers it "
-                 "anyway)";
+  void CheckSite(const NumberSite& site, const basic::KeywordInLine& keyword, LineOnTheWay& line) {
+    if (site.content != SiteContent::kComputed ||
+        keyword.keyword->role == KeywordRole::kOtherNumbers)
+      return;
+    const std::string_view text = line.text;
+    const auto written = [&] {
+      return ShownText(text.substr(keyword.text.offset, site.end - keyword.text.offset));
+    };
+    if (!site.list) {
+      if (!line.else_places) line.else_places = ElsePlaces(text);
+      auto place =
+          std::lower_bound(line.else_places->begin(), line.else_places->end(), keyword.text.End());
+      if (place != line.else_places->end() && *place < site.end) {
+        Refuse(line.file_line, [&] {
+          return line.prefix + written() + ": ELSE stands where a target would; " +
+                 machine_.TheName() + " has no ELSE and reads this as one word";
         });
+        return;
       }
+    }
+    if (options_.force) {
+      Note(line.file_line, [&] {
+        return line.prefix + written() + ": a computed target, left as it is (--force)";
+      });
+    } else {
+      Refuse(line.file_line, [&] {
+        return line.prefix + written() +
+               ": a computed target: the program counts on its numbers (--force renumbers it "
+               "anyway)";
+      });
     }
   }
 
@@ -360,17 +416,19 @@ class Plan {
   }
 
   // The new line as the machine takes it: a body it can store, as the old one was; and a note
-  // where the new digits push a line past what its editor shows.
-  void CheckNewLine(std::string_view old_text, std::string_view new_text, int64_t file_line,
-                    uint32_t new_number) {
+  // where the new digits push a line past what its editor shows. The old line's body as the
+  // machine reads its text (its codes, with a charset), and what the new digits change.
+  void CheckNewLine(std::string_view old_text, size_t old_body, int64_t file_line,
+                    uint32_t new_number, int64_t width_change, int64_t body_change) {
     const basic::LineLimits& limits = machine_.Limits();
-    // The texts are without a byte order mark already: read as no first line.
-    std::string_view old_sent =
-        basic::TextToRead(old_text, 0, options_.charset, machine_, old_codes_);
-    std::string_view new_sent =
-        basic::TextToRead(new_text, 0, options_.charset, machine_, new_codes_);
-    const size_t old_body = basic::ReadStoredLine(old_sent, machine_).body_bytes;
-    const size_t new_body = basic::ReadStoredLine(new_sent, machine_).body_bytes;
+    std::string_view old_sent = old_text;
+    if (options_.charset != basic::Charset::kNone) {
+      // The texts are without a byte order mark already: read as no first line.
+      old_sent = basic::TextToRead(old_text, 0, options_.charset, machine_, codes_);
+      basic::ReadStoredLine(old_sent, machine_, codes_read_);
+      old_body = codes_read_.body_bytes;
+    }
+    const auto new_body = static_cast<size_t>(static_cast<int64_t>(old_body) + body_change);
     const std::string prefix = LineNumberPrefix(std::to_string(new_number));
     if (new_body > limits.body_bytes && old_body <= limits.body_bytes) {
       Refuse(file_line, [&] {
@@ -381,7 +439,7 @@ class Plan {
       return;
     }
     const size_t old_width = basic::TypedWidth(old_text, old_sent, units_);
-    const size_t new_width = basic::TypedWidth(new_text, new_sent, units_);
+    const auto new_width = static_cast<size_t>(static_cast<int64_t>(old_width) + width_change);
     if (new_width > limits.edit_width && old_width <= limits.edit_width) {
       Note(file_line, [&] {
         return prefix + std::to_string(new_width) +
@@ -397,9 +455,9 @@ class Plan {
   const basic::Machine& machine_;
   const uint32_t highest_;
   basic::TypedUnits units_ = basic::TypedUnits::kBytes;
-  StoredLine read_;  // of the line read now, its lists' room kept for the next
   std::vector<Edit> edits_;
-  std::string old_codes_, new_codes_;
+  std::string codes_;                          // a line's codes, with a charset
+  StoredLine codes_read_;                      // and the machine's reading of them
   std::vector<uint32_t> numbers_;              // the old numbers, in file order (rising)
   std::vector<int64_t> number_lines_;          // and the file line of each
   basic::LineNumberTable<uint32_t> first_at_;  // the file line of each old number, 0 for none
