@@ -11,6 +11,7 @@
 
 #include "base/bytes.hpp"
 #include "base/run_error.hpp"
+#include "common/capped_list.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
 #include "common/replacing_file.hpp"
@@ -31,6 +32,7 @@ enum class ValueKind { kNumber, kNumberOrNone, kWord };
 // default is the field's own in Settings.
 struct SettingRow {
   using Store = void (*)(Settings& settings, int value);
+  using Load = int (*)(const Settings& settings);
   std::string_view name;
   ValueKind kind;
   int lowest = 0, highest = 0;  // of a number
@@ -38,19 +40,34 @@ struct SettingRow {
   std::array<std::string_view, 4> words{};
   // Puts the value into its field: the number (-1 for "none") or the word's place.
   Store store = nullptr;
+  // The value of its field, as store takes it: for a file that writes the setting.
+  Load load = nullptr;
+  // The programs that use it (SettingUser bits), and what it does, for their --help.
+  uint8_t users = 0;
+  std::string_view help;
+
+  constexpr SettingRow For(uint8_t programs, std::string_view what) const {
+    SettingRow row = *this;
+    row.users = programs;
+    row.help = what;
+    return row;
+  }
 };
 
-constexpr SettingRow Number(std::string_view name, int lowest, int highest,
-                            SettingRow::Store store) {
-  return {name, ValueKind::kNumber, lowest, highest, {}, store};
+constexpr SettingRow Number(std::string_view name, int lowest, int highest, SettingRow::Store store,
+                            SettingRow::Load load) {
+  return {name, ValueKind::kNumber, lowest, highest, {}, store, load, 0, {}};
 }
 constexpr SettingRow NumberOrNone(std::string_view name, int lowest, int highest,
-                                  SettingRow::Store store) {
-  return {name, ValueKind::kNumberOrNone, lowest, highest, {}, store};
+                                  SettingRow::Store store, SettingRow::Load load) {
+  return {name, ValueKind::kNumberOrNone, lowest, highest, {}, store, load, 0, {}};
 }
 constexpr SettingRow Word(std::string_view name, std::array<std::string_view, 4> words,
-                          SettingRow::Store store) {
-  return {name, ValueKind::kWord, 0, 0, words, store};
+                          SettingRow::Store store, SettingRow::Load load) {
+  return {name, ValueKind::kWord, 0, 0, words, store, load, 0, {}};
+}
+int NoneAsMinus1(const std::optional<uint8_t>& code) {
+  return code ? *code : -1;
 }
 
 std::optional<uint8_t> ByteOrNone(int number) {
@@ -58,18 +75,36 @@ std::optional<uint8_t> ByteOrNone(int number) {
 }
 
 // clang-format off
+constexpr uint8_t kVarnel = static_cast<uint8_t>(SettingUser::kVarnel);
+constexpr uint8_t kEmpfang = static_cast<uint8_t>(SettingUser::kEmpfang);
 constexpr SettingRow kSettingRows[] = {
     Word("handshake", {"status", "cts", "xon", "none"},
-         [](Settings& s, int word) { s.handshake = static_cast<Handshake>(word); }),
-    Number("char_delay", 0, 1000, [](Settings& s, int ms) { s.char_delay_ms = ms; }),
-    Number("line_delay", 0, 10000, [](Settings& s, int ms) { s.line_delay_ms = ms; }),
-    NumberOrNone("send_eof", 0, 255, [](Settings& s, int code) { s.send_eof = ByteOrNone(code); }),
+         [](Settings& s, int word) { s.handshake = static_cast<Handshake>(word); },
+         [](const Settings& s) { return static_cast<int>(s.handshake); })
+        .For(kVarnel, "what paces the bytes"),
+    Number("char_delay", 0, 1000, [](Settings& s, int ms) { s.char_delay_ms = ms; },
+           [](const Settings& s) { return s.char_delay_ms; })
+        .For(kVarnel, "ms of pause after every byte"),
+    Number("line_delay", 0, 10000, [](Settings& s, int ms) { s.line_delay_ms = ms; },
+           [](const Settings& s) { return s.line_delay_ms; })
+        .For(kVarnel, "ms of pause after every CR"),
+    NumberOrNone("send_eof", 0, 255, [](Settings& s, int code) { s.send_eof = ByteOrNone(code); },
+                 [](const Settings& s) { return NoneAsMinus1(s.send_eof); })
+        .For(kVarnel, "a byte sent after each transfer"),
     NumberOrNone("receive_eof", 0, 255,
-                 [](Settings& s, int code) { s.receive_eof = ByteOrNone(code); }),
-    Number("receive_idle", 0, 3600, [](Settings& s, int seconds) { s.receive_idle_s = seconds; }),
-    Word("check", {"on", "off"}, [](Settings& s, int word) { s.check = word == 0; }),
+                 [](Settings& s, int code) { s.receive_eof = ByteOrNone(code); },
+                 [](const Settings& s) { return NoneAsMinus1(s.receive_eof); })
+        .For(kEmpfang, "the byte that ends a received file"),
+    Number("receive_idle", 0, 3600, [](Settings& s, int seconds) { s.receive_idle_s = seconds; },
+           [](const Settings& s) { return s.receive_idle_s; })
+        .For(kEmpfang, "seconds without a byte that end a file, 0 never"),
+    Word("check", {"on", "off"}, [](Settings& s, int word) { s.check = word == 0; },
+         [](const Settings& s) { return s.check ? 0 : 1; })
+        .For(kVarnel, "notes on each program before it is sent"),
     Word("charset", {"none", "utf8", "ascii"},
-         [](Settings& s, int word) { s.charset = static_cast<basic::Charset>(word); }),
+         [](Settings& s, int word) { s.charset = static_cast<basic::Charset>(word); },
+         [](const Settings& s) { return static_cast<int>(s.charset); })
+        .For(kVarnel | kEmpfang, "its characters as codes on the cable"),
 };
 // clang-format on
 // The words' places are the values of the fields' enums.
@@ -79,8 +114,9 @@ static_assert(static_cast<int>(basic::Charset::kNone) == 0 &&
               static_cast<int>(basic::Charset::kUtf8) == 1 &&
               static_cast<int>(basic::Charset::kAscii) == 2);
 
-// Warnings said in one run, then how many more there were; and how much of a name they show.
-constexpr int kWarningsShown = 20;
+// Warnings said in one run (said as they come, the first kMessagesShown, then how many more
+// there were); and how much of a name they show.
+constexpr int kWarningsShown = static_cast<int>(kMessagesShown);
 constexpr size_t kNameShown = 40;
 // What is kept of a setting's name and of its value: more than any name or value that is
 // valid has (a longer one is known bad without its bytes).
@@ -429,9 +465,9 @@ bool WriteDefaultSettings(const FileStatus* blank) {
     if (!IsNotFound(error)) ThrowIoError(error, SourceSite::current());
   }
   // Written under a temporary name and renamed when complete: a full disk leaves nothing.
-  static constexpr std::string_view kDefaults = "1\r\n1200\r\n";
+  const std::string defaults = SettingsFileText(Settings{}, {});
   ReplacingFile replacement;
-  if (int error = replacement.TryReplaceWith(kSettingsName, kDefaults, blank, blank,
+  if (int error = replacement.TryReplaceWith(kSettingsName, defaults, blank, blank,
                                              SourceSite::current())) {
     if (!replacement.ChangedMeanwhile()) ThrowIoError(error, SourceSite::current());
     // Another program wrote the file meanwhile: its settings are the user's, and stay.
@@ -483,6 +519,55 @@ std::vector<std::string_view> SettingNames() {
   std::vector<std::string_view> names;
   for (const SettingRow& row : kSettingRows) names.push_back(row.name);
   return names;
+}
+
+std::string SettingText(const Settings& settings, std::string_view name) {
+  for (const SettingRow& row : kSettingRows) {
+    if (row.name != name) continue;
+    const int value = row.load(settings);
+    const std::string text = row.kind == ValueKind::kWord ? std::string(row.words[value])
+                             : value < 0                  ? std::string("none")
+                                                          : std::to_string(value);
+    return std::string(row.name) + "=" + text;
+  }
+  return {};
+}
+
+std::string SettingsFileText(const Settings& settings, const std::vector<std::string_view>& names) {
+  std::string text = std::string(1, settings.port_character) + "\r\n" +
+                     std::to_string(settings.line_speed) + "\r\n";
+  for (std::string_view name : names) text += SettingText(settings, name) + "\r\n";
+  return text;
+}
+
+std::string SettingsHelp(SettingUser program, std::string_view indent) {
+  // name=VALUES, padded to the longest of the program's, then what it does and its default.
+  struct Entry {
+    std::string spelling, help;
+  };
+  std::vector<Entry> entries;
+  size_t widest = 0;
+  const Settings defaults;
+  for (const SettingRow& row : kSettingRows) {
+    if (!(row.users & static_cast<uint8_t>(program))) continue;
+    std::string spelling(row.name);
+    spelling += "=";
+    if (row.kind == ValueKind::kWord) {
+      for (size_t i = 0; i < row.words.size() && !row.words[i].empty(); ++i)
+        spelling += (i == 0 ? "" : "|") + std::string(row.words[i]);
+    } else {
+      spelling += std::to_string(row.lowest) + "-" + std::to_string(row.highest) +
+                  (row.kind == ValueKind::kNumberOrNone ? "|none" : "");
+    }
+    const std::string value = SettingText(defaults, row.name).substr(row.name.size() + 1);
+    widest = std::max(widest, spelling.size());
+    entries.push_back({spelling, std::string(row.help) + " (" + value + ")"});
+  }
+  std::string help;
+  for (const Entry& entry : entries)
+    help += std::string(indent) + entry.spelling +
+            std::string(widest + 2 - entry.spelling.size(), ' ') + entry.help + "\n";
+  return help;
 }
 
 basic::Charset CableCharset() {

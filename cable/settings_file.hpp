@@ -68,6 +68,18 @@ Settings LoadSettings();
 // unreadable or odd file (not a plain file, a value that would stop varnel).
 basic::Charset CableCharset();
 
+// Never blocks. "handshake=cts": a setting as a settings file writes it, its value that of
+// settings, spelt by its row of the settings' table; empty for a name that is no setting.
+std::string SettingText(const Settings& settings, std::string_view name);
+// Never blocks. A settings file that holds settings: its port and speed lines, then the named
+// settings, each line ended by CR LF (the default file: none named).
+std::string SettingsFileText(const Settings& settings, const std::vector<std::string_view>& names);
+// The programs that read optional settings, for the lists of their --help.
+enum class SettingUser : uint8_t { kVarnel = 1, kEmpfang = 2 };
+// Never blocks. The optional settings a program reads, from the settings' table, a line each
+// after indent: "handshake=status|cts|xon|none  what paces the bytes (status)".
+std::string SettingsHelp(SettingUser program, std::string_view indent);
+
 // Never blocks. The name of every setting a settings file may hold, in the order of the
 // settings' table (for the fuzz target, so that a new setting is fuzzed without a second edit).
 std::vector<std::string_view> SettingNames();

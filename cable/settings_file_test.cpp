@@ -182,6 +182,40 @@ TEST(Settings, TheCableCharsetIsReadAsVarnelReadsIt) {
   }
 }
 
+// A file the table writes (the default file, harlix's advice) reads back as the settings it
+// was made of, and the --help of each program lists every setting it reads, none twice.
+TEST(Settings, TheTableWritesAndListsItsSettings) {
+  Settings settings;
+  settings.port_character = '2';
+  settings.line_speed = 300;
+  settings.handshake = Handshake::kCts;
+  settings.line_delay_ms = 60;
+  settings.send_eof = std::nullopt;
+  settings.receive_eof = 3;
+  settings.check = false;
+  settings.charset = basic::Charset::kAscii;
+  const std::vector<std::string_view> names = SettingNames();
+  Read read = ReadOf(SettingsFileText(settings, names));
+  EXPECT_TRUE(read.warnings.empty());
+  EXPECT_EQ(read.settings.port_character, '2');
+  EXPECT_EQ(read.settings.line_speed, 300);
+  EXPECT_EQ(read.settings.handshake, Handshake::kCts);
+  EXPECT_EQ(read.settings.line_delay_ms, 60);
+  EXPECT_EQ(read.settings.send_eof, std::nullopt);
+  EXPECT_EQ(read.settings.receive_eof, 3);
+  EXPECT_FALSE(read.settings.check);
+  EXPECT_EQ(read.settings.charset, basic::Charset::kAscii);
+  EXPECT_EQ(SettingsFileText(Settings{}, {}), "1\r\n1200\r\n");
+  EXPECT_EQ(SettingText(settings, "handshake"), "handshake=cts");
+  const std::string help = SettingsHelp(SettingUser::kVarnel, "  ") +
+                           SettingsHelp(SettingUser::kEmpfang, "  ");
+  for (std::string_view name : names)
+    EXPECT_NE(help.find("  " + std::string(name) + "="), std::string::npos) << name;
+  EXPECT_NE(SettingsHelp(SettingUser::kEmpfang, "").find("receive_idle=0-3600"),
+            std::string::npos);
+  EXPECT_EQ(SettingsHelp(SettingUser::kEmpfang, "").find("handshake"), std::string::npos);
+}
+
 TEST(Settings, LoadCreatesTheTwoLineFileWhenMissing) {
   testing::TempDir dir;
   Settings settings = LoadSettings();

@@ -118,13 +118,19 @@ std::optional<int> ValueOf(const std::string& name, const std::string& text) {
     if (word == "off") return 0;
     return std::nullopt;
   }
-  bool eof = name == "send_eof" || name == "receive_eof";
+  const bool eof = name == "send_eof" || name == "receive_eof";
+  const int highest = eof                     ? 255
+                      : name == "char_delay"   ? 1000
+                      : name == "line_delay"   ? 10000
+                      : name == "receive_idle" ? 3600
+                                               : -1;
+  // A setting of the table without its rule here: the rules must be told of it.
+  pc::fuzz::Require(highest >= 0, "a setting the fuzz target has no rule for");
   if (eof && Lower(text) == "none") return -1;
   if (text.empty() || text.size() > 9 ||
       !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   int value = std::stoi(text);
-  int highest = eof ? 255 : name == "char_delay" ? 1000 : name == "line_delay" ? 10000 : 3600;
   if (value > highest) return std::nullopt;
   return value;
 }

@@ -235,7 +235,7 @@ TEST(HarlixAdvice, EachCableGetsTheLinesOfWhatItsPortShowed) {
 TEST(HarlixAdvice, EverySettingItNamesIsAVarnelIniSetting) {
   const std::vector<std::string_view> table = AllAdviceLines();
   std::vector<std::string> lines(table.begin(), table.end());
-  for (const char* handshake : {"status", "cts", "none"}) {
+  for (Handshake handshake : {Handshake::kStatus, Handshake::kCts, Handshake::kNone}) {
     for (int delay : {0, 60}) {
       Advice advice;
       advice.handshake = handshake;

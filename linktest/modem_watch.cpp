@@ -65,7 +65,7 @@ Advice AdviceFor(const ModemWatch& watch) {
   Advice advice;
   if (!watch.HasModemLines()) {
     advice.lines.emplace_back(LineOf(kNoModemLines));
-    advice.handshake = "none";
+    advice.handshake = Handshake::kNone;
     advice.line_delay_ms = kLineDelayWithoutReady;
     return advice;
   }
@@ -78,24 +78,42 @@ Advice AdviceFor(const ModemWatch& watch) {
   if (watch.DsrOn()) advice.lines.emplace_back(LineOf(kDsrOn));
   if (cts == kCtsChanged) {
     // The ready line paces varnel; the status word also needs DCD on and DSR off.
-    advice.handshake = !watch.DcdOff() && !watch.DsrOn() ? "status" : "cts";
+    advice.handshake = !watch.DcdOff() && !watch.DsrOn() ? Handshake::kStatus : Handshake::kCts;
   } else {
-    advice.handshake = "none";
+    advice.handshake = Handshake::kNone;
     advice.line_delay_ms = kLineDelayWithoutReady;
   }
   return advice;
 }
 
+namespace {
+
+// The settings that fit, as Settings: the handshake, and the delay where one is needed.
+Settings AdviceSettings(const Advice& advice, char port_character) {
+  Settings settings;
+  settings.port_character = port_character;
+  settings.handshake = advice.handshake;
+  settings.line_delay_ms = advice.line_delay_ms;
+  return settings;
+}
+
+std::vector<std::string_view> AdviceNames(const Advice& advice) {
+  std::vector<std::string_view> names = {"handshake"};
+  if (advice.line_delay_ms > 0) names.push_back("line_delay");
+  return names;
+}
+
+}  // namespace
+
 std::string Advice::SettingsLine() const {
-  std::string line = "settings that fit in varnel.ini: handshake=" + handshake;
-  if (line_delay_ms > 0) line += " line_delay=" + std::to_string(line_delay_ms);
+  std::string line = "settings that fit in varnel.ini:";
+  const Settings settings = AdviceSettings(*this, '1');
+  for (std::string_view name : AdviceNames(*this)) line += " " + SettingText(settings, name);
   return line;
 }
 
 std::string Advice::SettingsFile(char port_character) const {
-  std::string file = std::string(1, port_character) + "\r\n1200\r\nhandshake=" + handshake + "\r\n";
-  if (line_delay_ms > 0) file += "line_delay=" + std::to_string(line_delay_ms) + "\r\n";
-  return file;
+  return SettingsFileText(AdviceSettings(*this, port_character), AdviceNames(*this));
 }
 
 std::vector<std::string_view> AllAdviceLines() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cable/settings_file.hpp"
 #include "serial/pc/pc_hardware.hpp"
 
 namespace pc::harlix {
@@ -76,7 +77,7 @@ class WatchedHardware final : public serial::PcHardware {
 // What the watch tells: the advice lines, then the settings that fit as one line.
 struct Advice {
   std::vector<std::string> lines;
-  std::string handshake;  // "status", "cts" or "none"
+  Handshake handshake = Handshake::kStatus;  // kStatus, kCts or kNone
   int line_delay_ms = 0;
   // "settings that fit in varnel.ini: handshake=cts"
   std::string SettingsLine() const;

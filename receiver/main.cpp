@@ -1,3 +1,4 @@
+#include "cable/settings_file.hpp"
 #include "receiver/empfang.hpp"
 #include "serial/host/serial_main.hpp"
 
@@ -15,10 +16,9 @@ name.
 
 Files:
   varnel.ini  the settings varnel uses too: line 1 the port (1 or 2), line 2 the speed;
-              then optional lines receive_eof=N|none (0-255, default 26) and
-              receive_idle=S (0-3600 seconds, default 10; 0 never) and
-              charset=none|utf8|ascii (received codes written as UTF-8 or placeholders)
-Environment:
+              then optional lines name=value (the default in brackets):
+)";
+constexpr std::string_view kUsageTail = R"(Environment:
 @PORTS@
 Exit status:
   0    done
@@ -31,5 +31,9 @@ Exit status:
 }  // namespace
 
 int main(int argc, char** argv) {
-  return pc::serial::SerialToolMain(argc, argv, {"empfang", kUsage}, pc::empfang::RunEmpfang);
+  // The settings' lines come from the settings' table.
+  const std::string usage = std::string(kUsage) +
+                            pc::SettingsHelp(pc::SettingUser::kEmpfang, "              ") +
+                            std::string(kUsageTail);
+  return pc::serial::SerialToolMain(argc, argv, {"empfang", usage}, pc::empfang::RunEmpfang);
 }

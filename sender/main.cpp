@@ -1,3 +1,4 @@
+#include "cable/settings_file.hpp"
 #include "sender/varnel.hpp"
 #include "serial/host/serial_main.hpp"
 
@@ -13,11 +14,9 @@ end-of-file code that send_eof=26 sends).
 Files:
   varnel.ini  settings in the current directory: line 1 the port (1 or 2), line 2 the
               speed (110 to 9600); created with 1 and 1200 when missing. Then optional
-              lines name=value: handshake=status|cts|xon|none, char_delay=MS (0-1000),
-              line_delay=MS (0-10000, after each CR), send_eof=N|none (0-255),
-              check=on|off (notes on each program on standard error before it is sent),
-              charset=none|utf8|ascii (the PC-1360's characters sent as its codes)
-Environment:
+              lines name=value (the default in brackets):
+)";
+constexpr std::string_view kUsageTail = R"(Environment:
 @PORTS@
 Exit status:
   0    done, also when a file was not found
@@ -30,5 +29,9 @@ Exit status:
 }  // namespace
 
 int main(int argc, char** argv) {
-  return pc::serial::SerialToolMain(argc, argv, {"varnel", kUsage}, pc::varnel::RunVarnel);
+  // The settings' lines come from the settings' table.
+  const std::string usage = std::string(kUsage) +
+                            pc::SettingsHelp(pc::SettingUser::kVarnel, "              ") +
+                            std::string(kUsageTail);
+  return pc::serial::SerialToolMain(argc, argv, {"varnel", usage}, pc::varnel::RunVarnel);
 }
