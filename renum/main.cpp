@@ -24,7 +24,7 @@ Options:
 
 Exit status:
   0    every file renumbered, or nothing to renumber
-  1    a file was refused (nothing written to it)
+  1    a file was refused (nothing written to it) or not found
   2    a bad option or value
   NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
 @STOPS@

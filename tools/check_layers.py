@@ -19,7 +19,7 @@ MAY_INCLUDE = {
     "base": [],
     "host": ["base"],
     "common": ["base", "host"],
-    "basic": ["base", "host", "common"],
+    "basic": ["base", "common"],
     "serial/pc": ["base"],
     "serial/driver": ["base", "common", "serial/pc"],
     "serial/host": ["base", "host", "common", "serial/pc"],
