@@ -79,6 +79,16 @@ Machine::Machine(const MachineFacts& facts) : facts_(facts), lookup_(std::make_u
 
 Machine::~Machine() = default;
 
+std::string Machine::SpeedsText() const {
+  std::string text;
+  for (size_t i = 0; i < facts_.speeds.size(); ++i)
+    text += (i == 0                          ? ""
+             : i + 1 == facts_.speeds.size() ? " or "
+                                             : ", ") +
+            std::to_string(facts_.speeds[i]);
+  return text;
+}
+
 const Keyword* Machine::KeywordNamed(std::string_view text) const {
   for (const Keyword& keyword : facts_.keywords)
     if (keyword.text == text) return &keyword;

@@ -72,6 +72,7 @@ struct MachineFacts {
   LineLimits limits;
   ProgramMemory memory;
   const CharacterTable* characters = nullptr;
+  std::span<const int> speeds;  // the baud rates its BASIC opens the serial port at
 };
 
 class Machine {
@@ -102,6 +103,9 @@ class Machine {
   const LineLimits& Limits() const { return facts_.limits; }
   const ProgramMemory& Memory() const { return facts_.memory; }
   const CharacterTable& Characters() const { return *facts_.characters; }
+  std::span<const int> Speeds() const { return facts_.speeds; }
+  // "300, 600 or 1200": the speeds as a text says them.
+  std::string SpeedsText() const;
 
  private:
   struct Lookup;

@@ -219,6 +219,9 @@ constexpr Glyph kAlike[] = {{0xFB, U'\u03A0', ""}};
 // less 1,634 bytes for the system, A-Z and the reserve area).
 constexpr RamCard kRamCards[] = {{2, 414}, {4, 2462}, {8, 6558}, {16, 14750}, {32, 31134}};
 
+// The speeds its BASIC opens the serial port at (Lehmayr).
+constexpr int kSpeeds[] = {300, 600, 1200};
+
 }  // namespace
 
 const Machine& Pc1360() {
@@ -238,6 +241,7 @@ const Machine& Pc1360() {
       .limits = {.highest_number = 65279, .body_bytes = 254, .edit_width = 80},
       .memory = {.built_in = false, .built_in_bytes = std::nullopt, .cards = kRamCards},
       .characters = &characters,
+      .speeds = kSpeeds,
   });
   return machine;
 }

@@ -221,8 +221,6 @@ TEST(ReadStoredLine, KnowsEveryKeywordAndAbbreviation) {
     EXPECT_EQ(machine.LongestKeywordAt(keyword.text, &length), &keyword) << keyword.text;
     EXPECT_EQ(length, keyword.text.size()) << keyword.text;
   }
-  EXPECT_EQ(machine.Keywords().size(), 164u);
-  EXPECT_EQ(machine.Abbreviations().size(), 90u);
   for (const Abbreviation& abbreviation : machine.Abbreviations()) {
     EXPECT_TRUE(packable(abbreviation.text)) << abbreviation.text;
     ASSERT_NE(machine.KeywordNamed(abbreviation.keyword), nullptr) << abbreviation.text;

@@ -1,5 +1,8 @@
 #include "cable/cable_start.hpp"
 
+#include <algorithm>
+
+#include "basic/pc1360.hpp"
 #include "common/messages.hpp"
 
 namespace pc {
@@ -22,13 +25,16 @@ CableStart::CableStart(serial::PcHardware& hardware)
   // speed the driver has no code for runs at 9600 baud, which is said as the speed used.
   const int speed = settings.line_speed;
   const int used = serial::ComDriver::SpeedUsed(settings.line_speed);
+  const basic::Machine& machine = basic::Pc1360();
+  const std::span<const int> speeds = machine.Speeds();
+  const std::string takes = machine.TheName() + " takes " + machine.SpeedsText();
   if (used != speed) {
     SayOnStandardError(std::string(kSettingsName) + ": " + std::to_string(speed) +
                        " is no speed the port knows, so it runs at " + std::to_string(used) +
-                       " baud: the PC-1360 takes 300, 600 or 1200");
-  } else if (speed != 300 && speed != 600 && speed != 1200) {
+                       " baud: " + takes);
+  } else if (std::find(speeds.begin(), speeds.end(), speed) == speeds.end()) {
     SayOnStandardError(std::string(kSettingsName) + ": " + std::to_string(speed) +
-                       " baud: the PC-1360 takes 300, 600 or 1200");
+                       " baud: " + takes);
   }
 }
 

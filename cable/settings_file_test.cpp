@@ -207,12 +207,11 @@ TEST(Settings, TheTableWritesAndListsItsSettings) {
   EXPECT_EQ(read.settings.charset, basic::Charset::kAscii);
   EXPECT_EQ(SettingsFileText(Settings{}, {}), "1\r\n1200\r\n");
   EXPECT_EQ(SettingText(settings, "handshake"), "handshake=cts");
-  const std::string help = SettingsHelp(SettingUser::kVarnel, "  ") +
-                           SettingsHelp(SettingUser::kEmpfang, "  ");
+  const std::string help =
+      SettingsHelp(SettingUser::kVarnel, "  ") + SettingsHelp(SettingUser::kEmpfang, "  ");
   for (std::string_view name : names)
     EXPECT_NE(help.find("  " + std::string(name) + "="), std::string::npos) << name;
-  EXPECT_NE(SettingsHelp(SettingUser::kEmpfang, "").find("receive_idle=0-3600"),
-            std::string::npos);
+  EXPECT_NE(SettingsHelp(SettingUser::kEmpfang, "").find("receive_idle=0-3600"), std::string::npos);
   EXPECT_EQ(SettingsHelp(SettingUser::kEmpfang, "").find("handshake"), std::string::npos);
 }
 
