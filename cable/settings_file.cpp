@@ -553,8 +553,9 @@ std::string SettingsHelp(SettingUser program, std::string_view indent) {
     std::string spelling(row.name);
     spelling += "=";
     if (row.kind == ValueKind::kWord) {
+      // Built by appending: g++ 12 -O3 warns falsely about "literal" + std::string.
       for (size_t i = 0; i < row.words.size() && !row.words[i].empty(); ++i)
-        spelling += (i == 0 ? "" : "|") + std::string(row.words[i]);
+        spelling.append(i == 0 ? "" : "|").append(row.words[i]);
     } else {
       spelling += std::to_string(row.lowest) + "-" + std::to_string(row.highest) +
                   (row.kind == ValueKind::kNumberOrNone ? "|none" : "");

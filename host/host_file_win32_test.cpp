@@ -118,7 +118,7 @@ TEST(HostFileWin32, AFileThatCannotBeReplacedIsNotFoundBeforeTheQuestion) {
   testing::ToolRun kolvar = testing::RunInProcess(kolvar::RunKolvar, {"H.BAS"});
   const std::string said = ::testing::internal::GetCapturedStderr();
   for (HANDLE handle : held) CloseHandle(handle);
-  EXPECT_EQ(renum.exit_code, 0) << renum.screen;
+  EXPECT_EQ(renum.exit_code, 1) << renum.screen;  // H.BAS is not found, as renum says with 1
   EXPECT_NE(renum.screen.find(" \nFile H.BAS not found!\nOverwrite file N.BAS (y/n/a)?\n"),
             std::string::npos)
       << renum.screen;

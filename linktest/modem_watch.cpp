@@ -108,7 +108,9 @@ std::vector<std::string_view> AdviceNames(const Advice& advice) {
 std::string Advice::SettingsLine() const {
   std::string line = "settings that fit in varnel.ini:";
   const Settings settings = AdviceSettings(*this, '1');
-  for (std::string_view name : AdviceNames(*this)) line += " " + SettingText(settings, name);
+  // Built by appending: g++ 12 -O3 warns falsely about "literal" + std::string.
+  for (std::string_view name : AdviceNames(*this))
+    line.append(" ").append(SettingText(settings, name));
   return line;
 }
 
