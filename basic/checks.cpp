@@ -14,6 +14,7 @@
 #include "basic/byte_marks.hpp"
 #include "basic/line_number_table.hpp"
 #include "basic/line_pipeline.hpp"
+#include "basic/line_reading.hpp"
 #include "basic/program_lines.hpp"
 #include "basic/stored_line.hpp"
 #include "basic/stored_program.hpp"
@@ -80,10 +81,18 @@ struct Reading {
   bool character_notes = true;
 };
 
+// "line 10: " before every note on a numbered line, nothing for a line without a number:
+// made only for a note that is kept.
+struct LinePrefix {
+  std::string_view digits;
+  bool numbered;
+  std::string Text() const { return numbered ? LineNumberPrefix(digits) : std::string(); }
+};
+
 // What a thread keeps from line to line while it reads them.
 struct LineScratch {
   std::string codes;  // a line's codes, with a charset
-  StoredLine read;    // its lists' room kept for the next line
+  ReadingRoom room;   // the tokenizer's
 };
 
 // Whether every byte of the line is printable ASCII (32 to 126), eight bytes at a time: most
@@ -102,22 +111,36 @@ bool PlainAscii(std::string_view line) {
   return true;
 }
 
-// The facts of the machine's reading of a line (sent: the text it reads of it): the first
-// keyword not in capitals, and whether its last string is left open.
-void ReadTokenFacts(std::string_view sent, const StoredLine& read, LineFacts& facts) {
-  for (const KeywordInLine& keyword : read.keywords) {
+// The facts of the machine's reading of a line (sent: the text it reads of it), taken as the
+// tokenizer reads it (basic/line_reading.hpp): the first keyword not in capitals, whether its
+// last string is left open, and the numbers that name one line (appended to jumps).
+struct TokenFacts {
+  std::string_view sent;
+  LineFacts& facts;
+  std::vector<JumpTarget>& jumps;
+  std::optional<TextSpan> last_string = std::nullopt;
+
+  void Keyword(const KeywordInLine& keyword) {
+    if (facts.lower_keyword) return;
     std::string_view written = sent.substr(keyword.text.offset, keyword.text.length);
     if (std::any_of(written.begin(), written.end(), IsLower)) {
       facts.lower_keyword = keyword.keyword;
       facts.lower_keyword_text = keyword.text;
-      break;
     }
   }
-  if (!read.strings.empty()) {
-    const TextSpan& last = read.strings.back();
-    facts.quote_open = last.length < 2 || sent[last.End() - 1] != '"';
+  void String(TextSpan string) { last_string = string; }
+  void Target(const JumpTarget& target) {
+    if (target.role == TargetRole::kLine) jumps.push_back(target);
   }
-}
+  void Site(const NumberSite&, const KeywordInLine&) {}
+  void Statement(TextSpan) {}
+  void Remark(size_t) {}
+  // Once the line is read.
+  void Finish() {
+    if (last_string)
+      facts.quote_open = last_string->length < 2 || sent[last_string->End() - 1] != '"';
+  }
+};
 
 // Whether the line's bytes of 0x80 and above are UTF-8, and whether there are any.
 void ReadUtf8Facts(std::string_view line, LineFacts& facts) {
@@ -173,16 +196,14 @@ void ReadByteFacts(std::string_view line, std::string_view sent, bool plain, boo
   }
 }
 
-// The facts of a line (line: without a byte order mark; sent and read: what the machine
-// reads of it).
-void ReadFacts(std::string_view line, std::string_view sent, const StoredLine& read,
-               const Reading& reading, LineFacts& facts) {
-  facts = LineFacts();
+// The facts of a line's bytes (line: without a byte order mark; sent: what the machine reads
+// of it), beside the token facts its reading found.
+void ReadFacts(std::string_view line, std::string_view sent, const Reading& reading,
+               LineFacts& facts) {
   const bool plain = PlainAscii(line);
   if (!plain) ReadUtf8Facts(line, facts);
   facts.blank = std::all_of(line.begin(), line.end(), IsLineBlank);
   if (facts.blank) return;
-  ReadTokenFacts(sent, read, facts);
   ReadByteFacts(line, sent, plain, false, reading, facts.as_codes);
   if (facts.utf8_valid && facts.multibyte)
     ReadByteFacts(line, sent, plain, true, reading, facts.as_utf8);
@@ -197,12 +218,20 @@ std::string_view ReadCheckedLine(std::string_view line, int64_t file_line, const
                                  LineScratch& scratch) {
   const Machine& machine = *reading.machine;
   std::string_view sent = TextToRead(line, file_line, reading.charset, machine, scratch.codes);
-  ReadStoredLine(sent, machine, scratch.read);
-  ReadFacts(WithoutByteOrderMark(line, file_line), sent, scratch.read, reading, facts);
-  summary = SummaryOf(scratch.read);
-  number_text = scratch.read.number_text;
-  for (const JumpTarget& target : scratch.read.targets)
-    if (target.role == TargetRole::kLine) jumps.push_back(target);
+  facts = LineFacts();
+  const size_t first_jump = jumps.size();
+  TokenFacts token_facts{sent, facts, jumps};
+  const LineHead head = ReadLinePieces(sent, machine, token_facts, scratch.room);
+  token_facts.Finish();
+  // In the order they stand (a list's numbers come at its end).
+  auto by_place = [](const JumpTarget& a, const JumpTarget& b) {
+    return a.text.offset < b.text.offset;
+  };
+  if (!std::is_sorted(jumps.begin() + first_jump, jumps.end(), by_place))
+    std::sort(jumps.begin() + first_jump, jumps.end(), by_place);
+  ReadFacts(WithoutByteOrderMark(line, file_line), sent, reading, facts);
+  summary = head.summary;
+  number_text = head.number_text;
   return sent;
 }
 
@@ -320,7 +349,7 @@ struct ProgramChecks::State {
   // such jump), in file order; and which notes on the bytes stand, now that the file is read.
   void Finish();
   void CheckNumber(uint32_t number, std::string_view digits, int64_t file_line);
-  void CheckBytes(std::string_view line, const LineFacts& facts, const std::string& prefix,
+  void CheckBytes(std::string_view line, const LineFacts& facts, const LinePrefix& prefix,
                   int64_t file_line);
 };
 
@@ -428,13 +457,13 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
   const std::string_view digits =
       read.sent.substr(read.number_text.offset, read.number_text.length);
   // What every note on a numbered line starts with.
-  const std::string prefix = summary.number ? LineNumberPrefix(digits) : std::string();
+  const LinePrefix prefix{digits, summary.number.has_value()};
   if (summary.number) {
     CheckNumber(*summary.number, digits, file_line);
     // The line's length: what the machine stores of it, and what its editor shows.
     if (read.cut || summary.body_bytes > limits.body_bytes) {
       Add(kStore, file_line, [&] {
-        return prefix +
+        return prefix.Text() +
                (read.cut ? "more than " + std::to_string(ProgramLines::kLongestLine)
                          : std::to_string(summary.body_bytes)) +
                " bytes: " + machine.TheName() + " cannot store more than " +
@@ -447,8 +476,9 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
       AddOnBytes(facts, [&](const ByteFacts& bytes, NoteList& list) {
         if (bytes.characters <= limits.edit_width) return;
         AddTo(list, file_line, [&] {
-          return prefix + std::to_string(bytes.characters) + " characters: " + machine.TheName() +
-                 " cannot edit a line of more than " + std::to_string(limits.edit_width);
+          return prefix.Text() + std::to_string(bytes.characters) +
+                 " characters: " + machine.TheName() + " cannot edit a line of more than " +
+                 std::to_string(limits.edit_width);
         });
       });
     }
@@ -459,14 +489,14 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
   if (facts.lower_keyword) {
     const TextSpan& written = facts.lower_keyword_text;
     Add(kRest, file_line, [&] {
-      return prefix + std::string(read.sent.substr(written.offset, written.length)) +
+      return prefix.Text() + std::string(read.sent.substr(written.offset, written.length)) +
              ": not counted as a keyword by the size rule; " + machine.TheName() +
              " is believed to take it as " + std::string(facts.lower_keyword->text) +
              " (not confirmed)";
     });
   }
   if (facts.quote_open)
-    Add(kRest, file_line, [&] { return prefix + "a double quote is not closed"; });
+    Add(kRest, file_line, [&] { return prefix.Text() + "a double quote is not closed"; });
   CheckBytes(line, facts, prefix, file_line);
 }
 
@@ -499,8 +529,7 @@ void ProgramChecks::State::CheckNumber(uint32_t number, std::string_view digits,
 
 // The notes on the line's bytes, each at the first byte of its kind, in the order they stand.
 void ProgramChecks::State::CheckBytes(std::string_view line, const LineFacts& facts,
-                                      const std::string& prefix, int64_t file_line) {
-  const std::string name(machine.Name());
+                                      const LinePrefix& prefix, int64_t file_line) {
   AddOnBytes(facts, [&](const ByteFacts& bytes_facts, NoteList& list) {
     using Byte = ByteFacts::Byte;
     const Byte* bytes[] = {&bytes_facts.control, &bytes_facts.without_character,
@@ -514,14 +543,16 @@ void ProgramChecks::State::CheckBytes(std::string_view line, const LineFacts& fa
       if (byte->at == SIZE_MAX) break;
       std::string_view shown = line.substr(byte->at, byte->length);
       AddTo(list, file_line, [&] {
-        if (byte == &bytes_facts.control) return prefix + "control byte " + ShownBytes(shown);
+        if (byte == &bytes_facts.control)
+          return prefix.Text() + "control byte " + ShownBytes(shown);
         if (byte == &bytes_facts.without_character)
-          return prefix + "byte " + ShownBytes(shown) + " is a " + name +
-                 " code without a character";
+          return prefix.Text() + "byte " + ShownBytes(shown) + " is a " +
+                 std::string(machine.Name()) + " code without a character";
         if (byte == &bytes_facts.with_code)
-          return prefix + ShownBytes(shown) + " is &" + HexDigits(byte->code) + " on " +
+          return prefix.Text() + ShownBytes(shown) + " is &" + HexDigits(byte->code) + " on " +
                  machine.TheName() + "; charset=utf8 in varnel.ini sends it so";
-        return prefix + ShownBytes(shown) + " has no " + name + " code";
+        return prefix.Text() + ShownBytes(shown) + " has no " + std::string(machine.Name()) +
+               " code";
       });
     }
   });

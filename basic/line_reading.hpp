@@ -87,12 +87,18 @@ inline size_t ReadNumber(std::string_view line, uint32_t highest, uint32_t* numb
 template <typename Sink>
 class LineReader {
  public:
-  LineReader(std::string_view line, const Machine& machine, Sink& sink, std::string* bytes)
+  LineReader(std::string_view line, const Machine& machine, Sink& sink, ReadingRoom& room,
+             std::string* bytes)
       : line_(line),
         machine_(machine),
         highest_(machine.Limits().highest_number),
         sink_(sink),
-        bytes_(bytes) {}
+        bytes_(bytes),
+        list_targets_(room.list_targets),
+        open_sites_(room.open_sites) {
+    list_targets_.clear();
+    open_sites_.clear();
+  }
 
   LineHead Read() {
     uint32_t number = 0;
@@ -278,7 +284,7 @@ class LineReader {
   void EndStatement(size_t end) {
     EndList();
     on_ = nullptr;
-    for (Open& open : open_sites_) {
+    for (ReadingRoom::OpenSite& open : open_sites_) {
       open.site.end = end;
       sink_.Site(open.site, open.keyword);
     }
@@ -351,12 +357,6 @@ class LineReader {
     return at + 1;
   }
 
-  // A site of the statement read now, given once the statement has ended.
-  struct Open {
-    NumberSite site;
-    KeywordInLine keyword;
-  };
-
   std::string_view line_;
   const Machine& machine_;
   const uint32_t highest_;
@@ -364,16 +364,16 @@ class LineReader {
   std::string* bytes_;  // the body's bytes, when asked for
   LineHead head_;
   KeywordInLine last_keyword_;
-  size_t keywords_ = 0;                   // read so far
-  const Keyword* on_ = nullptr;           // an ON whose GOTO or GOSUB has not come yet
-  const Keyword* list_ = nullptr;         // the keyword whose list of numbers goes on
-  std::vector<JumpTarget> list_targets_;  // its numbers so far
-  size_t list_site_ = 0;                  // its place in open_sites_
-  size_t list_commas_ = 0;                // outside brackets, so far
-  size_t plain_until_ = 0;                // the digits of a number taken as they are end here
-  bool element_plain_ = false;            // the list element so far may be a plain number
+  size_t keywords_ = 0;                    // read so far
+  const Keyword* on_ = nullptr;            // an ON whose GOTO or GOSUB has not come yet
+  const Keyword* list_ = nullptr;          // the keyword whose list of numbers goes on
+  std::vector<JumpTarget>& list_targets_;  // its numbers so far
+  size_t list_site_ = 0;                   // its place in open_sites_
+  size_t list_commas_ = 0;                 // outside brackets, so far
+  size_t plain_until_ = 0;                 // the digits of a number taken as they are end here
+  bool element_plain_ = false;             // the list element so far may be a plain number
   int brackets_ = 0;
-  std::vector<Open> open_sites_;
+  std::vector<ReadingRoom::OpenSite>& open_sites_;  // of the statement read now
   size_t statement_start_ = 0;
   std::optional<JumpTarget> pending_target_;
   bool remark_ = false;  // the rest of the line is a remark
@@ -383,12 +383,13 @@ class LineReader {
 
 namespace pc::basic {
 
-// Never blocks. Reads line into sink (see above), and the body's bytes into *body_bytes when
-// given; returns the line's summary and number text.
+// Never blocks. Reads line into sink (see above), with room for the reading's own lists (kept
+// by the caller from line to line), and the body's bytes into *body_bytes when given; returns
+// the line's summary and number text.
 template <typename Sink>
 LineHead ReadLinePieces(std::string_view line, const Machine& machine, Sink& sink,
-                        std::string* body_bytes = nullptr) {
-  return reading::LineReader<Sink>(line, machine, sink, body_bytes).Read();
+                        ReadingRoom& room, std::string* body_bytes = nullptr) {
+  return reading::LineReader<Sink>(line, machine, sink, room, body_bytes).Read();
 }
 
 }  // namespace pc::basic

@@ -32,7 +32,7 @@ LineHead ReadInto(std::string_view line, const Machine& machine, StoredLine& rea
   read.strings.clear();
   read.remark.reset();
   StoredLineSink sink{read};
-  const LineHead head = ReadLinePieces(line, machine, sink, body);
+  const LineHead head = ReadLinePieces(line, machine, sink, read.room, body);
   read.number = head.summary.number;
   read.number_text = head.number_text;
   read.stored = head.summary.stored;

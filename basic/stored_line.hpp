@@ -62,6 +62,18 @@ struct NumberSite {
   bool list = false;  // a list of numbers follows (ON's, LLIST's, ...), not one
 };
 
+// What a reading of a line keeps while it reads (a list's numbers until the list ends, a
+// statement's sites until it ends), kept by the caller from line to line so that a reader of
+// many lines allocates nothing.
+struct ReadingRoom {
+  std::vector<JumpTarget> list_targets;
+  struct OpenSite {
+    NumberSite site;
+    KeywordInLine keyword;
+  };
+  std::vector<OpenSite> open_sites;
+};
+
 struct StoredLine {
   std::optional<uint32_t> number;  // the leading digits, when there are any
   TextSpan number_text;
@@ -78,6 +90,7 @@ struct StoredLine {
   std::vector<NumberSite> sites;  // one a keyword that takes line numbers, in order
   std::vector<TextSpan> strings;  // each with its quotes
   std::optional<size_t> remark;   // where REM starts
+  ReadingRoom room;               // the reading's own, kept for the next line
 };
 
 // What the stored size needs of a line: its number, whether the machine keeps it, its body.

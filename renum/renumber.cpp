@@ -238,7 +238,7 @@ class Plan {
         edits_.push_back({digits.offset, digits.length, NewOf(*number)});
       // The tokenizer's one reading of the line: each site and each number as it comes, each
       // statement's new digits written when it has ended.
-      const basic::LineHead head = basic::ReadLinePieces(text, machine_, on_the_way);
+      const basic::LineHead head = basic::ReadLinePieces(text, machine_, on_the_way, room_);
       on_the_way.WriteUpTo(text.size());
       copied = line.end;
       if (on_the_way.changed)
@@ -455,6 +455,7 @@ class Plan {
   const basic::Machine& machine_;
   const uint32_t highest_;
   basic::TypedUnits units_ = basic::TypedUnits::kBytes;
+  basic::ReadingRoom room_;  // the tokenizer's, kept from line to line
   std::vector<Edit> edits_;
   std::string codes_;                          // a line's codes, with a charset
   StoredLine codes_read_;                      // and the machine's reading of them
