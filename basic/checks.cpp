@@ -57,6 +57,9 @@ struct ByteFacts {
     uint8_t code = 0;  // a UTF-8 character's code on the machine
   };
   Byte control, without_character, with_code, without_code;
+  bool AnyByte() const {
+    return (control.at & without_character.at & with_code.at & without_code.at) != SIZE_MAX;
+  }
 };
 
 // What a line holds that the notes ask about, found where the line is read (on another
@@ -72,6 +75,12 @@ struct LineFacts {
   TextSpan lower_keyword_text;
   bool quote_open = false;
   ByteFacts as_codes, as_utf8;
+  // Whether either way of reading the characters gives some byte worth a note, or a line of
+  // more characters than the width.
+  bool AnyByte() const { return as_codes.AnyByte() || (multibyte && as_utf8.AnyByte()); }
+  bool Wider(size_t width) const {
+    return as_codes.characters > width || (multibyte && as_utf8.characters > width);
+  }
 };
 
 // How the lines of the file are read.
@@ -122,7 +131,7 @@ struct TokenFacts {
 
   void Keyword(const KeywordInLine& keyword) {
     if (facts.lower_keyword) return;
-    std::string_view written = sent.substr(keyword.text.offset, keyword.text.length);
+    std::string_view written = keyword.text.Of(sent);
     if (std::any_of(written.begin(), written.end(), IsLower)) {
       facts.lower_keyword = keyword.keyword;
       facts.lower_keyword_text = keyword.text;
@@ -218,7 +227,8 @@ std::string_view ReadCheckedLine(std::string_view line, int64_t file_line, const
                                  LineScratch& scratch) {
   const Machine& machine = *reading.machine;
   std::string_view sent = TextToRead(line, file_line, reading.charset, machine, scratch.codes);
-  facts = LineFacts();
+  static const LineFacts kNoFacts;
+  facts = kNoFacts;
   const size_t first_jump = jumps.size();
   TokenFacts token_facts{sent, facts, jumps};
   const LineHead head = ReadLinePieces(sent, machine, token_facts, scratch.room);
@@ -393,13 +403,13 @@ void ProgramChecks::State::KeepJumps(const ReadLine<LineFacts>& line) {
     at = static_cast<uint32_t>(held.size());
   }
   HeldJumps& kept = held[at - 1];
-  kept.digits.assign(line.sent.substr(line.number_text.offset, line.number_text.length));
+  kept.digits.assign(line.number_text.Of(line.sent));
   kept.jumps.clear();
   kept.too_high.clear();
   for (const JumpTarget& target : line.jumps) {
     kept.jumps.push_back({target.number, target.after});
     if (target.number <= highest || !kept.too_high.empty()) continue;
-    for (char c : line.sent.substr(target.text.offset, target.text.length))
+    for (char c : target.text.Of(line.sent))
       if (!IsLineBlank(c) && (c != '0' || !kept.too_high.empty())) kept.too_high.push_back(c);
   }
 }
@@ -455,7 +465,7 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
   if (facts.blank) return;  // an empty line is nothing
   const LineLimits& limits = machine.Limits();
   const std::string_view digits =
-      read.sent.substr(read.number_text.offset, read.number_text.length);
+      read.number_text.Of(read.sent);
   // What every note on a numbered line starts with.
   const LinePrefix prefix{digits, summary.number.has_value()};
   if (summary.number) {
@@ -472,7 +482,7 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
                     ? " (kolvar counts the first " + std::to_string(kTextLineLimit) + ")"
                     : "");
       });
-    } else {
+    } else if (facts.Wider(limits.edit_width)) {
       AddOnBytes(facts, [&](const ByteFacts& bytes, NoteList& list) {
         if (bytes.characters <= limits.edit_width) return;
         AddTo(list, file_line, [&] {
@@ -489,7 +499,7 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
   if (facts.lower_keyword) {
     const TextSpan& written = facts.lower_keyword_text;
     Add(kRest, file_line, [&] {
-      return prefix.Text() + std::string(read.sent.substr(written.offset, written.length)) +
+      return prefix.Text() + std::string(written.Of(read.sent)) +
              ": not counted as a keyword by the size rule; " + machine.TheName() +
              " is believed to take it as " + std::string(facts.lower_keyword->text) +
              " (not confirmed)";
@@ -497,7 +507,7 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
   }
   if (facts.quote_open)
     Add(kRest, file_line, [&] { return prefix.Text() + "a double quote is not closed"; });
-  CheckBytes(line, facts, prefix, file_line);
+  if (facts.AnyByte()) CheckBytes(line, facts, prefix, file_line);
 }
 
 void ProgramChecks::State::CheckNumber(uint32_t number, std::string_view digits,
@@ -534,9 +544,7 @@ void ProgramChecks::State::CheckBytes(std::string_view line, const LineFacts& fa
     using Byte = ByteFacts::Byte;
     const Byte* bytes[] = {&bytes_facts.control, &bytes_facts.without_character,
                            &bytes_facts.with_code, &bytes_facts.without_code};
-    if (std::all_of(std::begin(bytes), std::end(bytes),
-                    [](const Byte* byte) { return byte->at == SIZE_MAX; }))
-      return;
+    if (!bytes_facts.AnyByte()) return;
     std::sort(std::begin(bytes), std::end(bytes),
               [](const Byte* a, const Byte* b) { return a->at < b->at; });
     for (const Byte* byte : bytes) {

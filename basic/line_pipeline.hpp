@@ -68,56 +68,64 @@ void ReadLinesInOrder(ProgramLines& lines, Feed&& feed, const Read& read, Apply&
     return;
   }
   // A batch of lines, their bytes copied from the reader's buffer, and what the reading made
-  // of each.
-  struct Batch {
+  // of each. What this thread writes (lines, text) and what the worker writes (readings, sent,
+  // jumps, facts) lie apart: a line of memory written on both sides goes back and forth
+  // between the processors.
+  struct alignas(64) Batch {
     struct Line {
       size_t offset, length;  // in text
-      bool sent_in_text;      // sent lies in text; else in sent
-      size_t sent_offset, sent_length;
       LineEnd end;
       bool cut;
       int64_t file_line;
+    };
+    struct Reading {
+      bool sent_in_text;  // sent lies in text; else in sent
+      size_t sent_offset, sent_length;
       LineSummary summary;
       TextSpan number_text;
       size_t jumps_begin, jumps_end;  // in jumps
     };
-    std::string text, sent;
+    std::string text;
     std::vector<Line> lines;
-    std::vector<JumpTarget> jumps;
-    std::vector<Facts> facts;     // one a line
-    Scratch scratch;              // its room kept from batch to batch
     OrderedJobs* jobs = nullptr;  // that reads it, and its ticket there
     uint64_t ticket = 0;
+    alignas(64) std::string sent;
+    std::vector<Reading> readings;  // one a line
+    std::vector<JumpTarget> jumps;
+    std::vector<Facts> facts;  // one a line
+    Scratch scratch;           // its room kept from batch to batch
 
     std::string_view Text(const Line& line) const {
       return std::string_view(text).substr(line.offset, line.length);
     }
-    std::string_view Sent(const Line& line) const {
-      return std::string_view(line.sent_in_text ? text : sent)
-          .substr(line.sent_offset, line.sent_length);
+    std::string_view Sent(const Reading& reading) const {
+      return std::string_view(reading.sent_in_text ? text : sent)
+          .substr(reading.sent_offset, reading.sent_length);
     }
     // On a worker: each line read.
     void ReadAll(const Read& read_one) {
       facts.resize(lines.size());
+      readings.resize(lines.size());
       jumps.clear();
       sent.clear();
       for (size_t i = 0; i < lines.size(); ++i) {
-        Line& line = lines[i];
+        const Line& line = lines[i];
+        Reading& reading = readings[i];
         const std::string_view whole = Text(line);
-        line.jumps_begin = jumps.size();
-        std::string_view to_read = read_one(whole, line.file_line, facts[i], jumps, line.summary,
-                                            line.number_text, scratch);
-        line.jumps_end = jumps.size();
+        reading.jumps_begin = jumps.size();
+        std::string_view to_read = read_one(whole, line.file_line, facts[i], jumps, reading.summary,
+                                            reading.number_text, scratch);
+        reading.jumps_end = jumps.size();
         const std::less_equal<const char*> at_or_before;
-        line.sent_in_text = at_or_before(text.data(), to_read.data()) &&
-                            at_or_before(to_read.data(), text.data() + text.size());
-        if (line.sent_in_text) {
-          line.sent_offset = static_cast<size_t>(to_read.data() - text.data());
+        reading.sent_in_text = at_or_before(text.data(), to_read.data()) &&
+                               at_or_before(to_read.data(), text.data() + text.size());
+        if (reading.sent_in_text) {
+          reading.sent_offset = static_cast<size_t>(to_read.data() - text.data());
         } else {
-          line.sent_offset = sent.size();
+          reading.sent_offset = sent.size();
           sent.append(to_read);
         }
-        line.sent_length = to_read.size();
+        reading.sent_length = to_read.size();
       }
     }
     void Clear() {
@@ -140,11 +148,13 @@ void ReadLinesInOrder(ProgramLines& lines, Feed&& feed, const Read& read, Apply&
     if (batch.jobs) batch.jobs->WaitFor(batch.ticket);
     for (size_t i = 0; i < batch.lines.size(); ++i) {
       const typename Batch::Line& line = batch.lines[i];
-      apply(ReadLine<Facts>{batch.Text(line), line.end, line.file_line, line.cut, batch.Sent(line),
-                            line.summary, line.number_text,
-                            std::span<const JumpTarget>(batch.jumps)
-                                .subspan(line.jumps_begin, line.jumps_end - line.jumps_begin),
-                            batch.facts[i]});
+      const typename Batch::Reading& reading = batch.readings[i];
+      apply(ReadLine<Facts>{
+          batch.Text(line), line.end, line.file_line, line.cut, batch.Sent(reading),
+          reading.summary, reading.number_text,
+          std::span<const JumpTarget>(batch.jumps)
+              .subspan(reading.jumps_begin, reading.jumps_end - reading.jumps_begin),
+          batch.facts[i]});
     }
     batch.Clear();
     oldest = (oldest + 1) % kBatches;
@@ -166,8 +176,7 @@ void ReadLinesInOrder(ProgramLines& lines, Feed&& feed, const Read& read, Apply&
   };
   auto on_line = [&](std::string_view line, LineEnd end, int64_t file_line, bool cut) {
     Batch& batch = batches[filling];
-    batch.lines.push_back(
-        {batch.text.size(), line.size(), true, 0, 0, end, cut, file_line, {}, {}, 0, 0});
+    batch.lines.push_back({batch.text.size(), line.size(), end, cut, file_line});
     batch.text.append(line);
     if (batch.text.size() >= kBatchBytes || batch.lines.size() >= kBatchLines) hand_over();
   };

@@ -164,7 +164,7 @@ class LineReader {
     while (end < line_.size() && IsWordByte(line_[end])) ++end;
     while (at < end) {
       size_t length = 0;
-      const Keyword* keyword = machine_.LongestKeywordAt(line_.substr(at, end - at), &length);
+      const Keyword* keyword = machine_.LongestKeywordAt({line_.data() + at, end - at}, &length);
       if (!keyword) {
         ++head_.summary.body_bytes;
         Emit(Upper(line_[at]));

@@ -21,6 +21,8 @@ struct TextSpan {
   size_t offset = 0;
   size_t length = 0;
   size_t End() const { return offset + length; }
+  // The span's text in the text it was read from (which holds it).
+  std::string_view Of(std::string_view text) const { return {text.data() + offset, length}; }
 };
 
 struct KeywordInLine {

@@ -124,7 +124,7 @@ class Plan {
     return program_.substr(line.text_begin, line.end - line.text_begin);
   }
   static std::string Digits(std::string_view text, const basic::TextSpan& number_text) {
-    return std::string(text.substr(number_text.offset, number_text.length));
+    return std::string(number_text.Of(text));
   }
 
   // The first pass: the numbers as they stand, each from 1 to the highest, given once, in
@@ -280,7 +280,7 @@ class Plan {
       if (plan.machine_.TargetBytes() == 0)
         body_change +=
             static_cast<int64_t>(std::to_string(*to).size()) -
-            static_cast<int64_t>(DigitCount(text.substr(target.text.offset, target.text.length)));
+            static_cast<int64_t>(DigitCount(target.text.Of(text)));
     }
     // The text up to end into the result, with the new digits of the edits kept so far.
     void WriteUpTo(size_t end) {
@@ -344,14 +344,14 @@ class Plan {
     const uint32_t number = target.number;
     const auto written = [&] {
       return prefix + std::string(target.after->text) + " " +
-             ShownText(text.substr(target.text.offset, target.text.length));
+             ShownText(target.text.Of(text));
     };
     if (target.role == TargetRole::kRangeStart) return RangeStart(target, written, file_line);
     if (target.role == TargetRole::kRangeEnd) return RangeEnd(target, written, file_line);
     if (basic::TooHigh(target, machine_)) {
       Note(file_line, [&] {
         return written() + ": there can be no line " +
-               ShownText(text.substr(target.text.offset, target.text.length)) + "; kept as it is";
+               ShownText(target.text.Of(text)) + "; kept as it is";
       });
       return std::nullopt;
     }
