@@ -464,8 +464,7 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
   }
   if (facts.blank) return;  // an empty line is nothing
   const LineLimits& limits = machine.Limits();
-  const std::string_view digits =
-      read.number_text.Of(read.sent);
+  const std::string_view digits = read.number_text.Of(read.sent);
   // What every note on a numbered line starts with.
   const LinePrefix prefix{digits, summary.number.has_value()};
   if (summary.number) {

@@ -117,8 +117,7 @@ TEST(ReadStoredLine, FindsTheJumpTargetsTheMachineCompiles) {
     StoredLine line = Read(text);
     std::vector<std::pair<std::string, uint32_t>> found;
     for (const JumpTarget& target : line.targets)
-      found.emplace_back(std::string(target.text.Of(text)),
-                         target.number);
+      found.emplace_back(std::string(target.text.Of(text)), target.number);
     EXPECT_EQ(found, c.targets) << c.line;
   }
 }

@@ -119,7 +119,7 @@ std::optional<int> ValueOf(const std::string& name, const std::string& text) {
     return std::nullopt;
   }
   const bool eof = name == "send_eof" || name == "receive_eof";
-  const int highest = eof                     ? 255
+  const int highest = eof                      ? 255
                       : name == "char_delay"   ? 1000
                       : name == "line_delay"   ? 10000
                       : name == "receive_idle" ? 3600

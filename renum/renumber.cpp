@@ -278,9 +278,8 @@ class Plan {
       plan.edits_.push_back({target.text.offset, target.text.length, *to});
       ++plan.result_.targets_rewritten;
       if (plan.machine_.TargetBytes() == 0)
-        body_change +=
-            static_cast<int64_t>(std::to_string(*to).size()) -
-            static_cast<int64_t>(DigitCount(target.text.Of(text)));
+        body_change += static_cast<int64_t>(std::to_string(*to).size()) -
+                       static_cast<int64_t>(DigitCount(target.text.Of(text)));
     }
     // The text up to end into the result, with the new digits of the edits kept so far.
     void WriteUpTo(size_t end) {
@@ -343,15 +342,14 @@ class Plan {
                                     int64_t file_line, const std::string& prefix) {
     const uint32_t number = target.number;
     const auto written = [&] {
-      return prefix + std::string(target.after->text) + " " +
-             ShownText(target.text.Of(text));
+      return prefix + std::string(target.after->text) + " " + ShownText(target.text.Of(text));
     };
     if (target.role == TargetRole::kRangeStart) return RangeStart(target, written, file_line);
     if (target.role == TargetRole::kRangeEnd) return RangeEnd(target, written, file_line);
     if (basic::TooHigh(target, machine_)) {
       Note(file_line, [&] {
-        return written() + ": there can be no line " +
-               ShownText(target.text.Of(text)) + "; kept as it is";
+        return written() + ": there can be no line " + ShownText(target.text.Of(text)) +
+               "; kept as it is";
       });
       return std::nullopt;
     }
