@@ -2,7 +2,8 @@
 # renum on a program as large as a 32 KB card holds (31 KB): the whole renumbering with the
 # file replaced, and with --dry-run, in one hyperfine run; then renum against kolvar on files
 # that show whether time stays linear in a line (a 1 MB line of statements, with and without
-# strings), and renum's peak memory on those and on a program of 65,000 short lines.
+# strings), and renum's peak memory on those and on a program of 65,000 short lines. A dry run
+# makes no new file: it tells what would change.
 # Usage: bench/renum.sh [BUILD_DIR] [KILOBYTES]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,7 +32,9 @@ for file in line.bas strings.bas; do
   hyperfine --warmup 5 --runs 30 --style basic -N -n renum "$renum --dry-run $file" \
     -n kolvar "$kolvar $file"
 done
+# short.bas from 2 on, a step of 1: 65,000 new numbers that fit below 65279.
 for file in line.bas strings.bas short.bas; do
-  peak=$( (/usr/bin/time -f %M "$renum" --dry-run "$file" >/dev/null) 2>&1 | tail -1)
-  echo "renum --dry-run $file ($(stat -c %s $file) bytes): peak $peak KiB"
+  peak=$( (/usr/bin/time -f %M "$renum" --dry-run --start 2 --step 1 "$file" >/dev/null) 2>&1 |
+    tail -1)
+  echo "renum --dry-run --start 2 --step 1 $file ($(stat -c %s $file) bytes): peak $peak KiB"
 done

@@ -98,6 +98,7 @@ std::optional<Run> RunOf(const Tool& tool, uint32_t highest) {
       lines_given = true;
     } else if (argument == "--dry-run" && value.empty()) {
       run.dry_run = true;
+      run.options.make_bytes = false;
     } else if (argument == "--force" && value.empty()) {
       run.options.force = true;
     } else {

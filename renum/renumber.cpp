@@ -225,14 +225,14 @@ class Plan {
 
   // The second pass: each line's targets and its new text.
   void Rewrite() {
-    out_.reserve(file_.size() + 64);
+    if (options_.make_bytes) out_.reserve(file_.size() + 64);
     size_t copied = 0;  // the file up to here is in out_
     ForEachLine(program_, [&](const LineSpan& line, int64_t file_line) {
       const std::string_view text = TextOf(line);
       basic::TextSpan digits;
       const std::optional<uint32_t> number = basic::LineNumberOf(text, machine_, &digits);
       if (!number) return;
-      out_.append(file_.substr(copied, line.text_begin - copied));
+      Write(file_.substr(copied, line.text_begin - copied));
       LineOnTheWay on_the_way{*this, text, file_line, LineNumberPrefix(Digits(text, digits))};
       if (NewOf(*number) != *number)
         edits_.push_back({digits.offset, digits.length, NewOf(*number)});
@@ -245,9 +245,14 @@ class Plan {
         CheckNewLine(text, head.summary.body_bytes, file_line, NewOf(*number),
                      on_the_way.width_change, on_the_way.body_change);
     });
-    out_.append(file_.substr(copied));
-    result_.changed = out_ != file_;
+    Write(file_.substr(copied));
+    // Every edit gives a number other digits than the line had.
+    result_.changed = edits_written_;
     if (result_.refusals.Empty()) result_.bytes = std::move(out_);
+  }
+
+  void Write(std::string_view text) {
+    if (options_.make_bytes) out_.append(text);
   }
 
   // What the tokenizer gives of one line, taken as it comes (basic/line_reading.hpp), and the
@@ -288,15 +293,16 @@ class Plan {
                 [](const Edit& a, const Edit& b) { return a.at < b.at; });
       for (const Edit& edit : edits) {
         const std::string digits = std::to_string(edit.number);
-        plan.out_.append(text.substr(written, edit.at - written));
-        plan.out_ += digits;
+        plan.Write(text.substr(written, edit.at - written));
+        plan.Write(digits);
         width_change += static_cast<int64_t>(digits.size()) - static_cast<int64_t>(edit.length);
         written = edit.at + edit.length;
         changed = true;
+        plan.edits_written_ = true;
       }
       edits.clear();
       if (end > written) {
-        plan.out_.append(text.substr(written, end - written));
+        plan.Write(text.substr(written, end - written));
         written = end;
       }
     }
@@ -463,6 +469,7 @@ class Plan {
   basic::LineNumberTable<uint32_t> new_of_;    // the range's new numbers, 0 for none
   std::vector<uint64_t> new_taken_;            // one bit a new number of the range
   std::string out_;
+  bool edits_written_ = false;
   Renumbered result_;
 };
 

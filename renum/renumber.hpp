@@ -23,6 +23,8 @@ struct RenumberOptions {
   bool force = false;     // renumber a program with computed targets too, with a note at each
   // The characters as the cable will send them (varnel.ini's charset), for the width of a line.
   basic::Charset charset = basic::Charset::kNone;
+  // Whether the renumbered file is made (bytes); a dry run asks only what would change.
+  bool make_bytes = true;
 };
 
 // A message on one line of the file (counted from 1), without the file's name.
@@ -36,7 +38,7 @@ struct Renumbered {
   CappedList<LineMessage> refusals;
   // What the user should know all the same (a target to no line, kept; a longer line).
   CappedList<LineMessage> notes;
-  std::string bytes;  // the renumbered file, when there are no refusals
+  std::string bytes;  // the renumbered file, when there are no refusals and it was asked for
   bool changed = false;
   int64_t lines = 0;  // the numbered lines of the range
   uint32_t first_new = 0, last_new = 0;

@@ -175,6 +175,15 @@ TEST(Renumber, EachTargetTheMachineFindsAndNothingElse) {
       EXPECT_EQ(done.bytes, c.result) << c.what;
       EXPECT_EQ(done.changed, c.result != c.program) << c.what;
     }
+    // A dry run makes no bytes and tells the same.
+    RenumberOptions dry = c.options;
+    dry.make_bytes = false;
+    Renumbered told = RenumberOn1360(c.program, dry);
+    EXPECT_EQ(Joined(told.refusals), c.refusals) << c.what;
+    EXPECT_EQ(Joined(told.notes), c.notes) << c.what;
+    EXPECT_EQ(told.changed, done.changed) << c.what;
+    EXPECT_EQ(told.targets_rewritten, done.targets_rewritten) << c.what;
+    EXPECT_TRUE(told.bytes.empty()) << c.what;
   }
 }
 
