@@ -481,13 +481,14 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
                     ? " (kolvar counts the first " + std::to_string(kTextLineLimit) + ")"
                     : "");
       });
-    } else if (facts.Wider(limits.edit_width)) {
+    } else if (limits.edit_width && facts.Wider(*limits.edit_width)) {
+      const size_t width = *limits.edit_width;  // none: not known, and nothing said
       AddOnBytes(facts, [&](const ByteFacts& bytes, NoteList& list) {
-        if (bytes.characters <= limits.edit_width) return;
+        if (bytes.characters <= width) return;
         AddTo(list, file_line, [&] {
           return prefix.Text() + std::to_string(bytes.characters) +
                  " characters: " + machine.TheName() + " cannot edit a line of more than " +
-                 std::to_string(limits.edit_width);
+                 std::to_string(width);
         });
       });
     }

@@ -42,11 +42,26 @@ std::optional<size_t> BucketOf(char first, char second) {
   return static_cast<size_t>(first - 'A') * kSecondClasses + static_cast<size_t>(second_class);
 }
 
-// "a 16 KB card", "an 8 KB card": the article as the number is spoken.
+// "16 KB", "CE-201M": a card as the texts name it (by its name where the facts give one).
+std::string CardLabel(const RamCard& card) {
+  return card.name.empty() ? std::to_string(card.kilobytes) + " KB" : std::string(card.name);
+}
+
+// "a 16 KB card", "an 8 KB card": the article as the label is spoken.
+std::string WithArticle(const std::string& label) {
+  const bool vowel = label[0] == '8' || label.rfind("11 ", 0) == 0 || label.rfind("18 ", 0) == 0;
+  return (vowel ? "an " : "a ") + label;
+}
 std::string CardOf(int kilobytes) {
-  std::string number = std::to_string(kilobytes);
-  bool vowel = number[0] == '8' || kilobytes == 11 || kilobytes == 18;
-  return (vowel ? "an " : "a ") + number + " KB card";
+  return WithArticle(CardLabel({kilobytes, std::nullopt})) + " card";
+}
+
+// "what a CE-201M or CE-202M card leaves is not known".
+std::string UnknownCards(const std::vector<const RamCard*>& cards) {
+  std::string labels;
+  for (size_t i = 0; i < cards.size(); ++i)
+    labels += (i == 0 ? "" : i + 1 == cards.size() ? " or " : ", ") + CardLabel(*cards[i]);
+  return "what " + WithArticle(labels) + " card leaves is not known";
 }
 
 }  // namespace
@@ -78,6 +93,11 @@ Machine::Machine(const MachineFacts& facts) : facts_(facts), lookup_(std::make_u
 }
 
 Machine::~Machine() = default;
+
+std::string_view Machine::ModelName() const {
+  std::string_view name = facts_.name;
+  return name.substr(0, 3) == "PC-" ? name.substr(3) : name;
+}
 
 std::string Machine::SpeedsText() const {
   std::string text;
@@ -114,36 +134,53 @@ const Keyword* Machine::LongestKeywordAt(std::string_view text, size_t* length) 
 
 std::string MemoryFit(const Machine& machine, int64_t program_bytes) {
   const ProgramMemory& memory = machine.Memory();
-  if (memory.built_in && memory.built_in_bytes && program_bytes <= *memory.built_in_bytes)
-    return "fits without a card (" + Counted(*memory.built_in_bytes - program_bytes, "byte") +
-           " left for variables)";
-  // The smallest card whose figure is known and holds it; a card of unknown figure before it
-  // is said too, since it may hold it as well.
-  std::optional<int> unknown_before;
+  // Figures that are not confirmed for the model: the texts name it and say so.
+  const std::string of = memory.confirmed ? "" : " of " + machine.TheName();
+  const std::string in = memory.confirmed ? "" : " in " + machine.TheName();
+  const std::string hedge = memory.confirmed ? "" : "; not confirmed";
+  // What the memory built in says, before the cards.
+  std::string built_in;
+  if (memory.built_in && memory.built_in_bytes) {
+    if (program_bytes <= *memory.built_in_bytes)
+      return "fits " + machine.TheName() + " without a card (" +
+             Counted(*memory.built_in_bytes - program_bytes, "byte") + " left for variables" +
+             hedge + ")";
+    built_in = "more than " + machine.TheName() + " holds without a card (" +
+               Counted(*memory.built_in_bytes, "byte") + hedge + ")";
+  }
+  auto after_built_in = [&](const std::string& text) {
+    return built_in.empty() ? text : built_in + "; " + text;
+  };
+  // The smallest card whose figure is known and holds it; the cards of unknown figure before
+  // it are said too, since they may hold it as well.
+  std::vector<const RamCard*> unknown;
   for (size_t i = 0; i < memory.cards.size(); ++i) {
     const RamCard& card = memory.cards[i];
     if (!card.program_bytes) {
-      if (!unknown_before) unknown_before = card.kilobytes;
+      unknown.push_back(&card);
       continue;
     }
     if (program_bytes > *card.program_bytes) continue;
     const std::string left = Counted(*card.program_bytes - program_bytes, "byte");
-    if (i == 0 && !memory.built_in)
-      return "fits every card (" + std::to_string(card.kilobytes) + " KB card: " + left + " left)";
-    std::string fit = "needs " + CardOf(card.kilobytes) + " (" + left + " left for variables)";
-    if (unknown_before) fit += "; what " + CardOf(*unknown_before) + " leaves is not known";
-    return fit;
+    std::string fit = i == 0 && !memory.built_in
+                          ? "fits every card" + of + " (" + std::to_string(card.kilobytes) +
+                                " KB card: " + left + " left" + hedge + ")"
+                          : "needs " + CardOf(card.kilobytes) + in + " (" + left +
+                                " left for variables" + hedge + ")";
+    if (!unknown.empty()) fit += "; " + UnknownCards(unknown);
+    return after_built_in(fit);
   }
-  if (memory.cards.empty() || !memory.cards.back().program_bytes)
-    return "what the memory of " + machine.TheName() + " holds is not known";
+  if (!unknown.empty()) return after_built_in(UnknownCards(unknown));
+  if (memory.cards.empty()) return built_in;  // empty where nothing is known
   const RamCard& largest = memory.cards.back();
-  return "more than " + CardOf(largest.kilobytes) + " holds (" +
-         std::to_string(*largest.program_bytes) + " bytes)";
+  return after_built_in("more than " + CardOf(largest.kilobytes) + of + " holds (" +
+                        std::to_string(*largest.program_bytes) + " bytes" + hedge + ")");
 }
 
 std::string MemoryFitLine(const Machine& machine, const std::string& name, int64_t program_bytes) {
-  return ShownText(name) + ": stored in " + Counted(program_bytes, "byte") + ": " +
-         MemoryFit(machine, program_bytes);
+  const std::string fit = MemoryFit(machine, program_bytes);
+  return ShownText(name) + ": stored in " + Counted(program_bytes, "byte") +
+         (fit.empty() ? "" : ": " + fit);
 }
 
 bool LargerThanEveryCard(const Machine& machine, int64_t program_bytes) {

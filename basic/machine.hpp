@@ -5,7 +5,7 @@
 // memory it leaves for a program (built in, and on each card), the characters of its table,
 // and the name the texts give it. Everything that reads a program line is given a Machine;
 // none reads a table of its own. The models themselves are facts in their own files
-// (basic/pc1360.cpp).
+// (basic/pc1360.cpp, basic/pc1350.cpp), and basic/models.hpp names them.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +47,7 @@ struct Abbreviation {
 struct RamCard {
   int kilobytes;
   std::optional<int64_t> program_bytes;
+  std::string_view name = {};  // "CE-201M": the texts name a card of unknown figure by it
 };
 
 // The memory a program may take: built in (without any card), and with each card.
@@ -54,13 +55,19 @@ struct ProgramMemory {
   bool built_in = false;                  // the machine holds a program without a card
   std::optional<int64_t> built_in_bytes;  // and how many bytes; none: not known
   std::span<const RamCard> cards;
+  // False where the figures stand for this model in a source that reads as another's: the
+  // texts then name the model and say "not confirmed".
+  bool confirmed = true;
 };
 
 struct LineLimits {
   uint32_t highest_number = 0;  // line numbers 1 to this
   size_t body_bytes = 0;        // the longest body a line may have
-  size_t edit_width = 0;        // characters a line may have to be edited, its number included
+  // Characters a line may have to be edited, its number included; none: not known.
+  std::optional<size_t> edit_width;
 };
+
+class Machine;
 
 // The facts of one model, as its file gives them.
 struct MachineFacts {
@@ -72,7 +79,13 @@ struct MachineFacts {
   LineLimits limits;
   ProgramMemory memory;
   const CharacterTable* characters = nullptr;
-  std::span<const int> speeds;  // the baud rates its BASIC opens the serial port at
+  // False where no source gives the model's codes: characters is then the PC-1360's table,
+  // which the cable sends with, and nothing says what a code is on this model.
+  bool characters_known = true;
+  std::span<const int> speeds;  // the baud rates its BASIC opens the serial port at; none known
+  // The model whose programs come to this one (the PC-1360, for a model with other keywords):
+  // a keyword of its that this model lacks is worth a note. None for its own family.
+  const Machine* ported_from = nullptr;
 };
 
 class Machine {
@@ -88,6 +101,8 @@ class Machine {
   std::string_view Name() const { return facts_.name; }
   // "the PC-1360", as the texts name it.
   std::string TheName() const { return "the " + std::string(facts_.name); }
+  // "1360": the name as varnel.ini's model= gives it.
+  std::string_view ModelName() const;
   std::span<const Keyword> Keywords() const { return facts_.keywords; }
   std::span<const Abbreviation> Abbreviations() const { return facts_.abbreviations; }
   // The keyword or abbreviation that is the longest start of text (compared in upper case),
@@ -103,7 +118,9 @@ class Machine {
   const LineLimits& Limits() const { return facts_.limits; }
   const ProgramMemory& Memory() const { return facts_.memory; }
   const CharacterTable& Characters() const { return *facts_.characters; }
+  bool CharactersKnown() const { return facts_.characters_known; }
   std::span<const int> Speeds() const { return facts_.speeds; }
+  const Machine* PortedFrom() const { return facts_.ported_from; }
   // "300, 600 or 1200": the speeds as a text says them.
   std::string SpeedsText() const;
 
@@ -115,10 +132,11 @@ class Machine {
 
 // Never blocks. How a program that the machine stores in that many bytes fits: "needs a 16 KB
 // card (7750 bytes left for variables)", "fits every card (2 KB card: 145 bytes left)", or
-// "more than a 32 KB card holds (31134 bytes)".
+// "more than a 32 KB card holds (31134 bytes)"; for a model with memory built in "fits the
+// PC-1350 without a card (725 bytes left for variables)"; empty where nothing is known.
 std::string MemoryFit(const Machine& machine, int64_t program_bytes);
 // Never blocks. The same as a line of its own: "NAME: stored in 7000 bytes: needs a 16 KB
-// card (...)".
+// card (...)", or "NAME: stored in 7000 bytes" alone.
 std::string MemoryFitLine(const Machine& machine, const std::string& name, int64_t program_bytes);
 // Never blocks. Whether it is larger than the most that the machine's memory is known to hold.
 bool LargerThanEveryCard(const Machine& machine, int64_t program_bytes);

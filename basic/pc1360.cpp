@@ -1,7 +1,9 @@
 // The PC-1360 as the project's notes on it give it: its keywords with their codes and roles
 // (0xFE and the code, two bytes each), its 90 abbreviations, a jump target compiled into 0x1F
 // and two bytes, the limits of a line, the RAM cards and the bytes each leaves for a program
-// (Lehmayr's figures), and its characters (PocketTools' and PockEmul's mapping).
+// (Lehmayr's figures), and its characters (PocketTools' and PockEmul's mapping). The models
+// that store a program as it does (the community tokenizer makes the same bytes for each) are
+// its table under their own names, with what is known of their memory.
 #include "basic/pc1360.hpp"
 
 #include <iterator>
@@ -222,9 +224,9 @@ constexpr RamCard kRamCards[] = {{2, 414}, {4, 2462}, {8, 6558}, {16, 14750}, {3
 // The speeds its BASIC opens the serial port at (Lehmayr).
 constexpr int kSpeeds[] = {300, 600, 1200};
 
-}  // namespace
-
-const Machine& Pc1360() {
+// The facts every model of the PC-1360's family shares: its keywords, abbreviations and
+// codes, its line limits and its characters. Its memory and speeds are the model's own.
+MachineFacts FamilyFacts(std::string_view name) {
   static const CharacterTable characters(CharacterFacts{
       .glyphs = kGlyphs,
       .run_first = 0xA1,  // the half-width katakana
@@ -232,17 +234,61 @@ const Machine& Pc1360() {
       .run_start = U'\uFF61',
       .also = kAlike,
   });
-  static const Machine machine(MachineFacts{
-      .name = "PC-1360",
+  return MachineFacts{
+      .name = name,
       .keywords = kKeywords,
       .abbreviations = kAbbreviations,
       .keyword_prefix = 0xFE,
       .target_prefix = 0x1F,
       .limits = {.highest_number = 65279, .body_bytes = 254, .edit_width = 80},
-      .memory = {.built_in = false, .built_in_bytes = std::nullopt, .cards = kRamCards},
+      .memory = {},  // not known, unless the model's own facts say
       .characters = &characters,
-      .speeds = kSpeeds,
-  });
+      .characters_known = true,
+      .speeds = {},
+      .ported_from = nullptr,  // its programs are its family's own
+  };
+}
+
+}  // namespace
+
+const Machine& Pc1360() {
+  static const Machine machine([] {
+    MachineFacts facts = FamilyFacts("PC-1360");
+    facts.memory = {.built_in = false, .built_in_bytes = std::nullopt, .cards = kRamCards};
+    facts.speeds = kSpeeds;
+    return facts;
+  }());
+  return machine;
+}
+
+const Machine& Pc1475() {
+  // Lehmayr's PC-1475 page gives the PC-1360's figures word for word: not confirmed.
+  static const Machine machine([] {
+    MachineFacts facts = FamilyFacts("PC-1475");
+    facts.memory = {
+        .built_in = false, .built_in_bytes = std::nullopt, .cards = kRamCards, .confirmed = false};
+    return facts;
+  }());
+  return machine;
+}
+
+const Machine& Pc1470U() {
+  static const Machine machine(FamilyFacts("PC-1470U"));
+  return machine;
+}
+
+const Machine& Pc1360K() {
+  static const Machine machine(FamilyFacts("PC-1360K"));
+  return machine;
+}
+
+const Machine& Pc1365() {
+  static const Machine machine(FamilyFacts("PC-1365"));
+  return machine;
+}
+
+const Machine& Pc1365K() {
+  static const Machine machine(FamilyFacts("PC-1365K"));
   return machine;
 }
 

@@ -442,13 +442,14 @@ class Plan {
       });
       return;
     }
+    if (!limits.edit_width) return;  // not known for the model: nothing said
+    const size_t width = *limits.edit_width;
     const size_t old_width = basic::TypedWidth(old_text, old_sent, units_);
     const auto new_width = static_cast<size_t>(static_cast<int64_t>(old_width) + width_change);
-    if (new_width > limits.edit_width && old_width <= limits.edit_width) {
+    if (new_width > width && old_width <= width) {
       Note(file_line, [&] {
-        return prefix + std::to_string(new_width) +
-               " characters after renumbering: " + machine_.TheName() +
-               " cannot edit a line of more than " + std::to_string(limits.edit_width);
+        return prefix + std::to_string(new_width) + " characters after renumbering: " +
+               machine_.TheName() + " cannot edit a line of more than " + std::to_string(width);
       });
     }
   }

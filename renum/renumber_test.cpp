@@ -275,7 +275,9 @@ TEST(Renumber, ABodyThatWouldPassTheMachinesLimitIsRefused) {
                             .limits = pc1360.Limits(),
                             .memory = pc1360.Memory(),
                             .characters = &pc1360.Characters(),
-                            .speeds = pc1360.Speeds()};
+                            .characters_known = true,
+                            .speeds = pc1360.Speeds(),
+                            .ported_from = nullptr};
   const basic::Machine digits(facts);
   // GOTO 2 (3 bytes), ":", REM (2) and 248 bytes: a body of 254; with GOTO 20, 255.
   const std::string program = "1 GOTO 2:REM " + std::string(248, 'x') + "\r2 END\r";
