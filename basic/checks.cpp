@@ -74,6 +74,10 @@ struct LineFacts {
   const Keyword* lower_keyword = nullptr;
   TextSpan lower_keyword_text;
   bool quote_open = false;
+  // The first keyword of the model its programs come from (the PC-1360) that this model
+  // lacks, and where it stands.
+  const Keyword* foreign_keyword = nullptr;
+  TextSpan foreign_keyword_text;
   ByteFacts as_codes, as_utf8;
   // Whether either way of reading the characters gives some byte worth a note, or a line of
   // more characters than the width.
@@ -218,6 +222,25 @@ void ReadFacts(std::string_view line, std::string_view sent, const Reading& read
     ReadByteFacts(line, sent, plain, true, reading, facts.as_utf8);
 }
 
+// The first keyword of the model that programs come from (Machine::PortedFrom) which the
+// machine lacks, as that model reads the line.
+struct ForeignKeywords {
+  const Machine& machine;
+  LineFacts& facts;
+
+  void Keyword(const KeywordInLine& keyword) {
+    if (!facts.foreign_keyword && !machine.KeywordNamed(keyword.keyword->text)) {
+      facts.foreign_keyword = keyword.keyword;
+      facts.foreign_keyword_text = keyword.text;
+    }
+  }
+  void String(TextSpan) {}
+  void Target(const JumpTarget&) {}
+  void Site(const NumberSite&, const KeywordInLine&) {}
+  void Statement(TextSpan) {}
+  void Remark(size_t) {}
+};
+
 // One line read as the machine reads it, with its facts and its numbers that name a line
 // (appended to jumps), on whichever thread: returns the text the machine reads of it (in
 // line, or in the scratch's codes with a charset).
@@ -233,6 +256,10 @@ std::string_view ReadCheckedLine(std::string_view line, int64_t file_line, const
   TokenFacts token_facts{sent, facts, jumps};
   const LineHead head = ReadLinePieces(sent, machine, token_facts, scratch.room);
   token_facts.Finish();
+  if (const Machine* ported_from = machine.PortedFrom()) {
+    ForeignKeywords foreign{machine, facts};
+    ReadLinePieces(sent, *ported_from, foreign, scratch.room);
+  }
   // In the order they stand (a list's numbers come at its end).
   auto by_place = [](const JumpTarget& a, const JumpTarget& b) {
     return a.text.offset < b.text.offset;
@@ -365,7 +392,8 @@ struct ProgramChecks::State {
 
 template <typename Feed>
 void ProgramChecks::State::CheckProgram(Feed&& feed, int64_t size) {
-  const Reading reading{&machine, charset, character_notes};
+  // What a code is on a model whose codes are not known, nothing says.
+  const Reading reading{&machine, charset, character_notes && machine.CharactersKnown()};
   auto read = [&reading](std::string_view line, int64_t file_line, LineFacts& facts,
                          std::vector<JumpTarget>& jumps, LineSummary& summary,
                          TextSpan& number_text, LineScratch& scratch) {
@@ -502,6 +530,15 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
       return prefix.Text() + std::string(written.Of(read.sent)) +
              ": not counted as a keyword by the size rule; " + machine.TheName() +
              " is believed to take it as " + std::string(facts.lower_keyword->text) +
+             " (not confirmed)";
+    });
+  }
+  if (facts.foreign_keyword) {
+    Add(kRest, file_line, [&] {
+      const std::string written(facts.foreign_keyword_text.Of(read.sent));
+      const std::string reading = ReadingOfWord(written, machine);
+      return prefix.Text() + written + ": no keyword of " + machine.TheName() +
+             ", which is believed to read " + (reading.empty() ? "it as letters" : reading) +
              " (not confirmed)";
     });
   }

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "basic/models.hpp"
+#include "basic/pc1350.hpp"
 #include "basic/pc1360.hpp"
 #include "common/text_file.hpp"
 #include "tests/temp_dir.hpp"
@@ -22,11 +25,12 @@ using testing::WriteFile;
 // The notes on a program of these bytes, read in blocks of that size.
 std::vector<std::string> NotesOf(const std::string& bytes,
                                  size_t block_size = TextReader::kBlockSize,
-                                 Charset charset = Charset::kNone) {
+                                 Charset charset = Charset::kNone,
+                                 const Machine& machine = Pc1360()) {
   WriteFile("P.BAS", bytes);
   TextReader reader(block_size);
   reader.Open("P.BAS");
-  ProgramChecks checks(Pc1360());
+  ProgramChecks checks(machine);
   checks.CheckFile(reader, charset);
   reader.Close();
   return checks.Notes("P.BAS");
@@ -334,6 +338,17 @@ TEST(CharacterTable, BothWays) {
     if (character->size() == 3)
       value = ((bytes[0] & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F);
     EXPECT_EQ(table.CodeOfCharacter(value), code) << code;
+  }
+}
+
+TEST(ProgramChecks, Scratch) {
+  TempDir dir;
+  std::string file =
+      "10 ARUN:PRINT \"ARUN\"\r20 DELETE 10,20\r30 GOTO 10:REM XOR\r40 A=1 XOR 2:GLCURSOR "
+      "(1,2)\r50 RENUM\r60 AU. 10\r70 P. HEX$(1)\r80 RUN 90\r90 P.\"\xCF\x80\"\r";
+  for (const Machine* m : Models()) {
+    std::cout << "== " << m->Name() << "\n"
+              << Joined(NotesOf(file, TextReader::kBlockSize, Charset::kNone, *m));
   }
 }
 

@@ -70,6 +70,38 @@ std::optional<uint32_t> LineNumberOf(std::string_view line, const Machine& machi
   return number;
 }
 
+std::string ReadingOfWord(std::string_view word, const Machine& machine) {
+  // The word read as a line of its own: "1 " and the word, whose keywords the reading gives.
+  struct Keywords {
+    std::vector<KeywordInLine> found;
+    void Keyword(const KeywordInLine& keyword) { found.push_back(keyword); }
+    void String(TextSpan) {}
+    void Target(const JumpTarget&) {}
+    void Site(const NumberSite&, const KeywordInLine&) {}
+    void Statement(TextSpan) {}
+    void Remark(size_t) {}
+  } keywords;
+  const std::string line = "1 " + std::string(word);
+  ReadingRoom room;
+  ReadLinePieces(line, machine, keywords, room);
+  if (keywords.found.empty()) return {};
+  std::string reading;
+  size_t at = 2;
+  auto letters_up_to = [&](size_t end) {
+    if (end <= at) return;
+    if (!reading.empty()) reading.push_back(' ');
+    for (size_t i = at; i < end; ++i) reading.push_back(reading::Upper(line[i]));
+  };
+  for (const KeywordInLine& keyword : keywords.found) {
+    letters_up_to(keyword.text.offset);
+    if (!reading.empty()) reading.push_back(' ');
+    reading.append(keyword.keyword->text);
+    at = keyword.text.End();
+  }
+  letters_up_to(line.size());
+  return reading;
+}
+
 std::string StoredBytesOf(std::string_view line, const Machine& machine) {
   std::string body;
   StoredLine read;

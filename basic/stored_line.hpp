@@ -133,6 +133,11 @@ std::optional<uint32_t> LineNumberOf(std::string_view line, const Machine& machi
 // not keep.
 std::string StoredBytesOf(std::string_view line, const Machine& machine);
 
+// Never blocks. How the machine reads a word of letters outside strings and remarks, its
+// pieces apart: its keywords by their names, the letters between them in capitals ("A RUN"
+// for ARUN where ARUN is no keyword, "PRINT" for P.); empty for a word without a keyword.
+std::string ReadingOfWord(std::string_view word, const Machine& machine);
+
 // Never blocks. A blank of a line: the space or the tab, which the machine drops outside
 // strings and remarks.
 inline bool IsLineBlank(char c) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
+#include "basic/models.hpp"
+#include "basic/pc1350.hpp"
 #include "basic/pc1360.hpp"
 #include "tests/reference_rules.hpp"
 
@@ -201,33 +204,42 @@ TEST(ReadStoredLine, TellsWhatStandsAfterEachKeywordThatTakesNumbers) {
   EXPECT_EQ(line.sites[0].end, std::string_view("10 GOTO A:B=1").find(':'));
 }
 
-// The machine's table guarded: each code once, and every spelling of the form the look-up
+// Each model's table guarded: each code once, and every spelling of the form the look-up
 // packs (2 to 8 characters, the first a letter, the second a letter, "." or "$"), every
 // abbreviation naming a keyword of the table; each spelling found as itself.
 TEST(ReadStoredLine, KnowsEveryKeywordAndAbbreviation) {
-  const Machine& machine = Pc1360();
-  std::vector<bool> codes(256);
   auto packable = [](std::string_view text) {
     auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
     return text.size() >= 2 && text.size() <= 8 && letter(text[0]) &&
            (letter(text[1]) || text[1] == '.' || text[1] == '$');
   };
-  for (const Keyword& keyword : machine.Keywords()) {
-    EXPECT_FALSE(codes[keyword.code]) << keyword.text;
-    codes[keyword.code] = true;
-    EXPECT_TRUE(packable(keyword.text)) << keyword.text;
-    size_t length = 0;
-    EXPECT_EQ(machine.LongestKeywordAt(keyword.text, &length), &keyword) << keyword.text;
-    EXPECT_EQ(length, keyword.text.size()) << keyword.text;
+  for (const Machine* model : Models()) {
+    const Machine& machine = *model;
+    std::vector<bool> codes(256);
+    for (const Keyword& keyword : machine.Keywords()) {
+      EXPECT_FALSE(codes[keyword.code]) << machine.Name() << ": " << keyword.text;
+      codes[keyword.code] = true;
+      EXPECT_TRUE(packable(keyword.text)) << machine.Name() << ": " << keyword.text;
+      size_t length = 0;
+      EXPECT_EQ(machine.LongestKeywordAt(keyword.text, &length), &keyword) << keyword.text;
+      EXPECT_EQ(length, keyword.text.size()) << keyword.text;
+      // A code of one byte stands where text cannot: above 127.
+      if (!machine.KeywordPrefix()) {
+        EXPECT_GE(keyword.code, 0x80) << keyword.text;
+      }
+    }
+    for (const Abbreviation& abbreviation : machine.Abbreviations()) {
+      EXPECT_TRUE(packable(abbreviation.text)) << machine.Name() << ": " << abbreviation.text;
+      ASSERT_NE(machine.KeywordNamed(abbreviation.keyword), nullptr) << abbreviation.text;
+      size_t length = 0;
+      const Keyword* found = machine.LongestKeywordAt(abbreviation.text, &length);
+      ASSERT_NE(found, nullptr) << abbreviation.text;
+      EXPECT_EQ(found->text, abbreviation.keyword) << abbreviation.text;
+    }
   }
-  for (const Abbreviation& abbreviation : machine.Abbreviations()) {
-    EXPECT_TRUE(packable(abbreviation.text)) << abbreviation.text;
-    ASSERT_NE(machine.KeywordNamed(abbreviation.keyword), nullptr) << abbreviation.text;
-    size_t length = 0;
-    const Keyword* found = machine.LongestKeywordAt(abbreviation.text, &length);
-    ASSERT_NE(found, nullptr) << abbreviation.text;
-    EXPECT_EQ(found->text, abbreviation.keyword) << abbreviation.text;
-  }
+  EXPECT_EQ(Pc1350().Keywords().size(), 111u);
+  EXPECT_EQ(Pc1350().Abbreviations().size(), 64u);
+  EXPECT_EQ(Pc1350().KeywordNamed("DELETE"), nullptr);  // a PC-1360 keyword it lacks
   StoredLine line = Read("10 A=1:REMark \"x");
   ASSERT_TRUE(line.remark.has_value());
   EXPECT_EQ(*line.remark, 7u);
@@ -266,8 +278,9 @@ TEST(ReadStoredLine, GivesWhatThePlainReadingOfTheRulesGives) {
 }
 
 // The bytes the machine stores for a line, against the bytes the community tokenizer stores
-// for the lines of the project's table (basic/testdata/stored-lines.tsv: the PC-1360's rows),
-// byte for byte: the number, the length, the body with its keyword and target codes, 0x0D.
+// for the lines of the project's table (basic/testdata/stored-lines.tsv: 300 rows for the
+// PC-1360, 300 for the PC-1350), byte for byte: the number, the length, the body with its
+// keyword and target codes, 0x0D; each model of a row's group stores the same.
 TEST(StoredBytesOf, TheCommunityTokenizersBytesForEveryLineOfTheTable) {
   std::ifstream table(std::string(PC_BASIC_TEST_DATA) + "/stored-lines.tsv", std::ios::binary);
   ASSERT_TRUE(table.good());
@@ -279,18 +292,30 @@ TEST(StoredBytesOf, TheCommunityTokenizersBytesForEveryLineOfTheTable) {
     }
     return text;
   };
-  int rows = 0;
+  const std::map<std::string, std::vector<const Machine*>> groups = {
+      {"1360", {&Pc1360(), &Pc1475(), &Pc1470U(), &Pc1360K(), &Pc1365(), &Pc1365K()}},
+      {"1350", {&Pc1350(), &Pc2500(), &Pc1450()}},
+  };
+  std::map<std::string, int> rows;
   for (std::string row; std::getline(table, row);) {
     if (row.empty() || row[0] == '#') continue;
     const size_t model_end = row.find('\t'), line_end = row.find('\t', model_end + 1);
     ASSERT_NE(line_end, std::string::npos) << row;
-    if (row.substr(0, model_end) != "1360") continue;
+    const std::string model = row.substr(0, model_end);
+    ASSERT_EQ(groups.count(model), 1u) << row;
     const std::string line = row.substr(model_end + 1, line_end - model_end - 1);
-    EXPECT_EQ(hex(StoredBytesOf(line, Pc1360())), row.substr(line_end + 1)) << line;
-    EXPECT_EQ(StoredBytesOf(line, Pc1360()).size(), Read(line).body_bytes + 4) << line;
-    ++rows;
+    for (const Machine* machine : groups.at(model)) {
+      const std::string stored = StoredBytesOf(line, *machine);
+      EXPECT_EQ(hex(stored), row.substr(line_end + 1)) << machine->Name() << ": " << line;
+      // The size the checks and kolvar count.
+      StoredLine read;
+      ReadStoredLine(line, *machine, read);
+      EXPECT_EQ(stored.size(), read.body_bytes + 4) << machine->Name() << ": " << line;
+    }
+    ++rows[model];
   }
-  EXPECT_EQ(rows, 300);
+  EXPECT_EQ(rows["1360"], 300);
+  EXPECT_EQ(rows["1350"], 300);
   EXPECT_EQ(StoredBytesOf("PRINT A", Pc1360()), "");  // no line, no bytes
   EXPECT_EQ(StoredBytesOf("10", Pc1360()), "");
 }

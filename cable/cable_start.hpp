@@ -10,9 +10,10 @@ namespace pc {
 
 class CableStart {
  public:
-  // Blocks only on the settings file. Runs ComDriverInit, reads varnel.ini (creating it) and
-  // sets the driver's ActivePort; a bad settings file stops the run with its run-time error.
-  explicit CableStart(serial::PcHardware& hardware);
+  // Blocks only on the settings file. Runs ComDriverInit, reads varnel.ini for that program
+  // (creating it) and sets the driver's ActivePort; a bad settings file stops the run with its
+  // run-time error.
+  CableStart(serial::PcHardware& hardware, SettingUser program);
 
   // Opens the port of the settings at their speed, 8 data bits, 1 stop bit, no parity, and
   // writes "COM N open!". Never blocks.

@@ -5,12 +5,14 @@
 // varnel and empfang, the names for the fuzz target, the charset alone for kolvar).
 #include "cable/settings_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 
 #include "base/bytes.hpp"
 #include "base/run_error.hpp"
+#include "basic/models.hpp"
 #include "common/capped_list.hpp"
 #include "common/file_args.hpp"
 #include "common/messages.hpp"
@@ -23,9 +25,9 @@
 namespace pc {
 namespace {
 
-// How a setting's value reads: a whole number in its range, such a number or "none", or one
-// of its words (in any case).
-enum class ValueKind { kNumber, kNumberOrNone, kWord };
+// How a setting's value reads: a whole number in its range, such a number or "none", one of
+// its words (in any case), or the name of a model (basic/models.hpp).
+enum class ValueKind { kNumber, kNumberOrNone, kWord, kModel };
 
 // One setting of a settings file: its name, how its value reads, and where it goes. Every
 // setting of every program stands here, so that no program warns about another's; its
@@ -45,11 +47,18 @@ struct SettingRow {
   // The programs that use it (SettingUser bits), and what it does, for their --help.
   uint8_t users = 0;
   std::string_view help;
+  // A bad value stops every program that reads the file, or only those that use it.
+  bool stops_only_its_users = false;
 
   constexpr SettingRow For(uint8_t programs, std::string_view what) const {
     SettingRow row = *this;
     row.users = programs;
     row.help = what;
+    return row;
+  }
+  constexpr SettingRow StopsOnlyItsUsers() const {
+    SettingRow row = *this;
+    row.stops_only_its_users = true;
     return row;
   }
 };
@@ -66,6 +75,14 @@ constexpr SettingRow Word(std::string_view name, std::array<std::string_view, 4>
                           SettingRow::Store store, SettingRow::Load load) {
   return {name, ValueKind::kWord, 0, 0, words, store, load, 0, {}};
 }
+// Its value is a model's place in basic::Models().
+constexpr SettingRow Model(std::string_view name, SettingRow::Store store, SettingRow::Load load) {
+  return {name, ValueKind::kModel, 0, 0, {}, store, load, 0, {}};
+}
+int PlaceOfModel(const basic::Machine* model) {
+  const std::span<const basic::Machine* const> models = basic::Models();
+  return static_cast<int>(std::find(models.begin(), models.end(), model) - models.begin());
+}
 int NoneAsMinus1(const std::optional<uint8_t>& code) {
   return code ? *code : -1;
 }
@@ -77,6 +94,7 @@ std::optional<uint8_t> ByteOrNone(int number) {
 // clang-format off
 constexpr uint8_t kVarnel = static_cast<uint8_t>(SettingUser::kVarnel);
 constexpr uint8_t kEmpfang = static_cast<uint8_t>(SettingUser::kEmpfang);
+constexpr uint8_t kReaders = static_cast<uint8_t>(SettingUser::kReaders);
 constexpr SettingRow kSettingRows[] = {
     Word("handshake", {"status", "cts", "xon", "none"},
          [](Settings& s, int word) { s.handshake = static_cast<Handshake>(word); },
@@ -104,7 +122,12 @@ constexpr SettingRow kSettingRows[] = {
     Word("charset", {"none", "utf8", "ascii"},
          [](Settings& s, int word) { s.charset = static_cast<basic::Charset>(word); },
          [](const Settings& s) { return static_cast<int>(s.charset); })
-        .For(kVarnel | kEmpfang, "its characters as codes on the cable"),
+        .For(kVarnel | kEmpfang | kReaders, "its characters as codes on the cable"),
+    // empfang takes a program as it comes, whatever the model: a bad one is no matter there.
+    Model("model", [](Settings& s, int place) { s.model = basic::Models()[place]; },
+          [](const Settings& s) { return PlaceOfModel(s.model); })
+        .For(kVarnel | kReaders, "which pocket computer")
+        .StopsOnlyItsUsers(),
 };
 // clang-format on
 // The words' places are the values of the fields' enums.
@@ -136,6 +159,7 @@ std::string Lower(std::string_view text) {
 // What a value must be, for the message on a bad one: "a number from 0 to 1000", "a number
 // from 0 to 255, or none", "status, cts, xon or none".
 std::string Hint(const SettingRow& row) {
+  if (row.kind == ValueKind::kModel) return "one of " + basic::ModelNamesText();
   if (row.kind != ValueKind::kWord) {
     return "a number from " + std::to_string(row.lowest) + " to " + std::to_string(row.highest) +
            (row.kind == ValueKind::kNumberOrNone ? ", or none" : "");
@@ -152,6 +176,11 @@ std::string Hint(const SettingRow& row) {
 // "none" where that is allowed, a word's place; none for anything else.
 std::optional<int> ValueOf(std::string_view text, const SettingRow& row) {
   const std::string word = Lower(text);
+  if (row.kind == ValueKind::kModel) {
+    const basic::Machine* model = basic::ModelNamed(text);
+    if (!model) return std::nullopt;
+    return PlaceOfModel(model);
+  }
   if (row.kind == ValueKind::kWord) {
     for (size_t i = 0; i < row.words.size() && !row.words[i].empty(); ++i)
       if (word == row.words[i]) return static_cast<int>(i);
@@ -236,7 +265,11 @@ class TrimmedText {
 // blank.
 class SettingsReader {
  public:
-  explicit SettingsReader(const std::function<void(const std::string&)>& warn) : warn_(warn) {}
+  // For that program. keep_going: a value that would stop the run is only marked
+  // (WouldStop), and the reading goes on; a bad model= is kept for BadModel, not said.
+  SettingsReader(const std::function<void(const std::string&)>& warn, SettingUser program,
+                 bool keep_going = false)
+      : warn_(warn), program_(static_cast<uint8_t>(program)), keep_going_(keep_going) {}
 
   // Never blocks. The file's next bytes; false once a Ctrl-Z ended the file (what follows it
   // is no part of the settings). A bad port or value throws run-time error 106, said first.
@@ -271,6 +304,10 @@ class SettingsReader {
     SayWarningsNotShown();
     return settings_;
   }
+  // With keep_going, once the file has ended: whether varnel would stop on it, and the message
+  // on the first model= that names no model (empty for none).
+  bool WouldStop() const { return would_stop_; }
+  const std::string& BadModel() const { return bad_model_; }
 
  private:
   enum class Step {
@@ -383,16 +420,39 @@ class SettingsReader {
         warn_(std::string(kSettingsName) + " line " + std::to_string(number) +
               ": unknown setting " + QuotedName(name_.Text(), name_.Longer()) + " ignored");
     } else if (spec && (value_.Longer() || !ApplySetting(settings_, *spec, value_.Text()))) {
-      Fail(number, std::string(spec->name) + " must be " + Hint(*spec));
+      BadValue(number, *spec);
     }
     name_.Clear();
     value_.Clear();
     equals_ = comment_ = false;
   }
 
-  // Says why the file stops the run (and how many warnings were not shown), then stops it.
-  [[noreturn]] void Fail(int line, const std::string& why) {
-    warn_(std::string(kSettingsName) + " line " + std::to_string(line) + ": " + why);
+  // A value that is none of its setting's: it stops the run, unless the setting is one that
+  // stops only its users and this program is none; a model that is no model, for kolvar and
+  // renum, is kept to be said and the PC-1360 stays.
+  void BadValue(int line, const SettingRow& row) {
+    const bool used = (row.users & program_) != 0;
+    if (row.stops_only_its_users && !used) return;
+    const std::string why = std::string(row.name) + " must be " + Hint(row);
+    if (keep_going_ && row.kind == ValueKind::kModel) {
+      if (bad_model_.empty()) bad_model_ = LineMessage(line, why);
+      return;
+    }
+    Fail(line, why);
+  }
+
+  static std::string LineMessage(int line, const std::string& why) {
+    return std::string(kSettingsName) + " line " + std::to_string(line) + ": " + why;
+  }
+
+  // Says why the file stops the run (and how many warnings were not shown), then stops it;
+  // with keep_going only marks it.
+  void Fail(int line, const std::string& why) {
+    if (keep_going_) {
+      would_stop_ = true;
+      return;
+    }
+    warn_(LineMessage(line, why));
     SayWarningsNotShown();
     ThrowRunError(kErrInvalidNumber);
   }
@@ -405,6 +465,10 @@ class SettingsReader {
   }
 
   std::function<void(const std::string&)> warn_;
+  const uint8_t program_;  // SettingUser
+  const bool keep_going_;
+  bool would_stop_ = false;
+  std::string bad_model_;
   Settings settings_;
   Step step_ = Step::kByteOrderMark;
   size_t mark_bytes_ = 0;
@@ -448,9 +512,9 @@ class NothingCheck {
 
 }  // namespace
 
-Settings ParseSettings(std::string_view bytes,
-                       const std::function<void(const std::string&)>& warn) {
-  SettingsReader reader(warn);
+Settings ParseSettings(std::string_view bytes, const std::function<void(const std::string&)>& warn,
+                       SettingUser program) {
+  SettingsReader reader(warn, program);
   reader.Feed(bytes);
   return reader.Finish();
 }
@@ -498,7 +562,7 @@ void ReadSettingsFile(FileStatus* status, Feed&& feed) {
 
 }  // namespace
 
-Settings LoadSettings() {
+Settings LoadSettings(SettingUser program) {
   if (!InputFileExists(kSettingsName) && !WriteDefaultSettings(nullptr)) return Settings{};
   FileStatus status;
   // A file of blank lines holds no settings: it is written anew with the defaults, as a
@@ -510,7 +574,7 @@ Settings LoadSettings() {
     if (!WriteDefaultSettings(&status)) return Settings{};
   }
   auto warn = [](const std::string& message) { SayOnStandardError(message); };
-  SettingsReader reader(warn);
+  SettingsReader reader(warn, program);
   ReadSettingsFile(&status, [&](std::string_view bytes) { return reader.Feed(bytes); });
   return reader.Finish();
 }
@@ -526,8 +590,10 @@ std::string SettingText(const Settings& settings, std::string_view name) {
     if (row.name != name) continue;
     const int value = row.load(settings);
     const std::string text = row.kind == ValueKind::kWord ? std::string(row.words[value])
-                             : value < 0                  ? std::string("none")
-                                                          : std::to_string(value);
+                             : row.kind == ValueKind::kModel
+                                 ? std::string(basic::Models()[value]->ModelName())
+                             : value < 0 ? std::string("none")
+                                         : std::to_string(value);
     return std::string(row.name) + "=" + text;
   }
   return {};
@@ -552,7 +618,9 @@ std::string SettingsHelp(SettingUser program, std::string_view indent) {
     if (!(row.users & static_cast<uint8_t>(program))) continue;
     std::string spelling(row.name);
     spelling += "=";
-    if (row.kind == ValueKind::kWord) {
+    if (row.kind == ValueKind::kModel) {
+      spelling += "NAME";  // the names are many: the manual page lists them
+    } else if (row.kind == ValueKind::kWord) {
       // Built by appending: g++ 12 -O3 warns falsely about "literal" + std::string.
       for (size_t i = 0; i < row.words.size() && !row.words[i].empty(); ++i)
         spelling.append(i == 0 ? "" : "|").append(row.words[i]);
@@ -571,26 +639,44 @@ std::string SettingsHelp(SettingUser program, std::string_view indent) {
   return help;
 }
 
-basic::Charset CableCharset() {
+CableSettings ReadCableSettings() {
   // The whole file, as varnel reads it (the reader keeps a few bytes of a line, whatever its
   // length), so that the charset is the one varnel sends with.
+  CableSettings read;
   FileStatus status;
-  if (!StatusOf(kSettingsName, &status) || !status.regular) return basic::Charset::kNone;
+  if (!StatusOf(kSettingsName, &status) || !status.regular) return read;
   HostFile file;
-  if (file.TryOpen(kSettingsName, FileAccess::kReadOnly) != 0 || !file.IsRegular())
-    return basic::Charset::kNone;
+  if (file.TryOpen(kSettingsName, FileAccess::kReadOnly) != 0 || !file.IsRegular()) return read;
+  SettingsReader reader([](const std::string&) {}, SettingUser::kReaders, /*keep_going=*/true);
   try {
-    SettingsReader reader([](const std::string&) {});
     uint8_t block[4096];
     for (;;) {
       size_t got = file.Read(block, sizeof block, SourceSite::current());
       if (got == 0 || !reader.Feed(std::string_view(reinterpret_cast<const char*>(block), got)))
         break;
     }
-    return reader.Finish().charset;
   } catch (const RunError&) {
-    return basic::Charset::kNone;  // an unreadable file or a value that would stop varnel
+    return read;  // a file that cannot be read: the defaults
   }
+  const Settings settings = reader.Finish();
+  read.bad_model = reader.BadModel();
+  read.model = settings.model;
+  if (!reader.WouldStop()) read.charset = settings.charset;
+  return read;
+}
+
+void SayCableSettings(const CableSettings& cable) {
+  if (!cable.bad_model.empty()) SayOnStandardError(cable.bad_model);
+  if (std::string note = CodesNote(cable.charset, *cable.model); !note.empty())
+    SayOnStandardError(note);
+}
+
+std::string CodesNote(basic::Charset charset, const basic::Machine& model) {
+  if (charset == basic::Charset::kNone || model.CharactersKnown()) return {};
+  Settings settings;
+  settings.charset = charset;
+  return std::string(kSettingsName) + ": " + SettingText(settings, "charset") + " sends " +
+         basic::Pc1360().TheName() + "'s codes, not confirmed for " + model.TheName();
 }
 
 }  // namespace pc

@@ -176,7 +176,7 @@ TEST(Settings, TheCableCharsetIsReadAsVarnelReadsIt) {
     std::filesystem::remove("varnel.ini");
     if (!c.file.empty()) testing::WriteFile("varnel.ini", c.file);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(CableCharset(), c.charset) << c.what;
+    EXPECT_EQ(ReadCableSettings().charset, c.charset) << c.what;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
     EXPECT_EQ(testing::Exists("varnel.ini"), !c.file.empty()) << c.what;
   }
@@ -217,7 +217,7 @@ TEST(Settings, TheTableWritesAndListsItsSettings) {
 
 TEST(Settings, LoadCreatesTheTwoLineFileWhenMissing) {
   testing::TempDir dir;
-  Settings settings = LoadSettings();
+  Settings settings = LoadSettings(SettingUser::kVarnel);
   EXPECT_EQ(settings.port_character, '1');
   EXPECT_EQ(settings.line_speed, 1200);
   EXPECT_EQ(testing::ReadFile("varnel.ini"), "1\r\n1200\r\n");

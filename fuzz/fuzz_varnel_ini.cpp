@@ -6,12 +6,14 @@
 // rules here, so that a new setting without its rule here fails within a short run.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "basic/models.hpp"
 #include "cable/settings_file.hpp"
 #include "fuzz/fuzz_support.hpp"
 
@@ -118,6 +120,16 @@ std::optional<int> ValueOf(const std::string& name, const std::string& text) {
     if (word == "off") return 0;
     return std::nullopt;
   }
+  if (name == "model") {
+    // The models in the order of their table, "PC-" before one or not, in any case.
+    static const char* const kModels[] = {"1360",  "1350",  "2500", "1450", "1475",
+                                          "1470u", "1360k", "1365", "1365k"};
+    std::string word = Lower(text);
+    if (word.size() > 3 && word.rfind("pc-", 0) == 0) word.erase(0, 3);
+    for (size_t place = 0; place < std::size(kModels); ++place)
+      if (word == kModels[place]) return static_cast<int>(place);
+    return std::nullopt;
+  }
   const bool eof = name == "send_eof" || name == "receive_eof";
   const int highest = eof                      ? 255
                       : name == "char_delay"   ? 1000
@@ -169,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name == "receive_idle" && value) expected.receive_idle_s = *value;
     if (name == "check" && value) expected.check = *value == 1;
     if (name == "charset" && value) expected.charset = static_cast<basic::Charset>(*value);
+    if (name == "model" && value) expected.model = basic::Models()[*value];
     if (name == "send_eof" && value)
       expected.send_eof = *value < 0 ? std::nullopt : std::optional<uint8_t>(*value);
     if (name == "receive_eof" && value)
@@ -194,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     got.line_delay_ms == expected.line_delay_ms &&
                     got.receive_idle_s == expected.receive_idle_s && got.check == expected.check &&
                     got.charset == expected.charset && got.send_eof == expected.send_eof &&
-                    got.receive_eof == expected.receive_eof,
+                    got.receive_eof == expected.receive_eof && got.model == expected.model,
                 "settings differ");
   return 0;
 }

@@ -385,7 +385,7 @@ Target CheckTarget(const std::string& name) {
 
 int RunEmpfang(Tool& tool, PcHardware& hardware) {
   Console& console = tool.console;
-  CableStart start(hardware);
+  CableStart start(hardware, SettingUser::kEmpfang);
   console.ClearScreen();
   std::optional<std::vector<std::string>> names = FileNames(tool, kTexts);
   if (!names) return 0;  // an empty name ends the run

@@ -22,6 +22,10 @@ Options:
   --force             renumber a program with computed targets too (each noted)
   --                  every word after it is a FILE, also one that starts with "--"
 
+Files:
+  varnel.ini  read for its model= (the PC-1360 by default: its keywords name the targets)
+              and its charset (a line's width), never created
+
 Exit status:
   0    every file renumbered, or nothing to renumber
   1    a file was refused (nothing written to it) or not found

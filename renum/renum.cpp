@@ -176,16 +176,21 @@ bool RenumberFile(Console& console, const Run& run, const basic::Machine& machin
 }  // namespace
 
 int RunRenum(Tool& tool) {
-  const basic::Machine& machine = basic::Pc1360();
+  // The model the program is for, and a line's width as the cable will send its characters:
+  // varnel.ini's model= and charset, read as kolvar reads them.
+  const CableSettings cable = ReadCableSettings();
+  const basic::Machine& machine = *cable.model;
   std::optional<Run> run = RunOf(tool, machine.Limits().highest_number);
   if (!run) {
     SayOnStandardError(std::string(kUsage));
     return 2;
   }
+  run->options.charset = cable.charset;
   Console& console = tool.console;
   console.ClearScreen();
   // The banner shows every argument; the list is the file names alone.
   WriteBanner(tool, kTexts.banner);
+  if (!cable.bad_model.empty()) SayOnStandardError(cable.bad_model);
   std::vector<std::string> names = run->files;
   if (names.empty()) {
     std::string typed = AskFileName(console, kTexts.prompt);
@@ -193,9 +198,6 @@ int RunRenum(Tool& tool) {
     names.push_back(std::move(typed));
   }
   console.WriteLine();
-  // A line's width counts the characters as the cable will send them: varnel.ini's charset,
-  // read as kolvar reads it.
-  run->options.charset = CableCharset();
   OverwriteAnswer answer;
   bool refused = false;
   size_t found = 0;

@@ -259,10 +259,13 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings,
 
 int RunVarnel(Tool& tool, PcHardware& hardware) {
   Console& console = tool.console;
-  CableStart start(hardware);
-  const basic::Machine& machine = basic::Pc1360();
+  CableStart start(hardware, SettingUser::kVarnel);
+  const basic::Machine& machine = *start.settings.model;
   Pacer pacer(console, hardware, start.driver, start.port_index, start.settings);
   console.ClearScreen();
+  // A model whose codes are not known gets the PC-1360's: said once.
+  if (std::string note = CodesNote(start.settings.charset, machine); !note.empty())
+    SayOnStandardError(note);
   RunFileList(
       tool, kTexts,
       [&] {

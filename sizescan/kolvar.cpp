@@ -75,12 +75,15 @@ int RunKolvar(Tool& tool) {
     size_log.Create(kSizeLogName);
     size_log.AppendFromNowOn();  // another kolvar may add its lines at the same time
   }
-  const basic::Machine& machine = basic::Pc1360();
+  // The characters count as varnel will send them, and the lines as its model reads them:
+  // varnel.ini read once, and a model= that names none said once.
+  const CableSettings cable = ReadCableSettings();
+  SayCableSettings(cable);
+  const basic::Charset charset = cable.charset;
+  const basic::Machine& machine = *cable.model;
   TextReader reader;                     // one read buffer for every file of the run
   basic::ProgramChecks checks(machine);  // and one set of the checks' tables
   checks.SetProcessors(UsableProcessors());
-  // The characters count as varnel will send them: its charset, read once, silently.
-  const basic::Charset charset = CableCharset();
   std::optional<std::vector<std::string>> names = FileNames(tool, kTexts);
   if (!names) return 0;  // an empty typed name ends the run
   // The checks of the next small programs, made on other threads while one is shown.

@@ -13,7 +13,8 @@ serious first) and the RAM card it needs by what it stores.
 
 Files:
   prglist.txt  the size log in the current directory (CR LF lines, appended)
-  varnel.ini   read for its charset, which the stored size follows (never created)
+  varnel.ini   read for its charset and its model= (the PC-1360 by default), which the
+               stored size, the notes and the card line follow (never created)
 Exit status:
   0    done, also when a file was not found
   NNN  run-time error NNN ("Runtime error NNN at SSSS:OOOO.")
