@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -307,6 +306,21 @@ TEST(MemoryFit, TheSmallestCardAtItsBoundaries) {
   EXPECT_EQ(MemoryFit(Pc1360(), 31135), "more than a 32 KB card holds (31134 bytes)");
   EXPECT_FALSE(LargerThanEveryCard(Pc1360(), 31134));
   EXPECT_TRUE(LargerThanEveryCard(Pc1360(), 31135));
+  // A model with memory built in, whose cards' figures are not known.
+  EXPECT_EQ(MemoryFit(Pc1350(), 3070),
+            "fits the PC-1350 without a card (0 bytes left for variables)");
+  EXPECT_EQ(MemoryFit(Pc1350(), 3071),
+            "more than the PC-1350 holds without a card (3070 bytes); what a CE-201M or CE-202M "
+            "card leaves is not known");
+  EXPECT_FALSE(LargerThanEveryCard(Pc1350(), 100000));  // a card may hold it
+  // Another model's figures, not confirmed for this one.
+  EXPECT_EQ(MemoryFit(Pc1475(), 7000),
+            "needs a 16 KB card in the PC-1475 (7750 bytes left for variables; not confirmed)");
+  EXPECT_EQ(MemoryFit(Pc1475(), 31135),
+            "more than a 32 KB card of the PC-1475 holds (31134 bytes; not confirmed)");
+  // Nothing known: nothing said beside the size.
+  EXPECT_EQ(MemoryFit(Pc2500(), 10), "");
+  EXPECT_EQ(MemoryFitLine(Pc1365K(), "P.BAS", 10), "P.BAS: stored in 10 bytes");
 }
 
 TEST(CharacterTable, BothWays) {
@@ -341,15 +355,78 @@ TEST(CharacterTable, BothWays) {
   }
 }
 
-TEST(ProgramChecks, Scratch) {
+// One small program on each model: its stored size (keywords of one byte or two, targets as
+// digits or compiled), its notes (a PC-1360 keyword the model lacks; characters only where the
+// model's codes are known; the width only where it is known) and its card line.
+TEST(ProgramChecks, EachModelItsSizeNotesAndCard) {
   TempDir dir;
-  std::string file =
-      "10 ARUN:PRINT \"ARUN\"\r20 DELETE 10,20\r30 GOTO 10:REM XOR\r40 A=1 XOR 2:GLCURSOR "
-      "(1,2)\r50 RENUM\r60 AU. 10\r70 P. HEX$(1)\r80 RUN 90\r90 P.\"\xCF\x80\"\r";
-  for (const Machine* m : Models()) {
-    std::cout << "== " << m->Name() << "\n"
-              << Joined(NotesOf(file, TextReader::kBlockSize, Charset::kNone, *m));
+  WriteFile("P.BAS", "10 ARUN:PRINT \"\xCF\x80\"\r20 GOTO 1000\r30 DELETE 10\r40 REM " +
+                         std::string(74, 'x') + "\r1000 P. INKEY$\r");
+  auto notes_on = [](std::string_view model, bool characters, bool width, bool foreign) {
+    std::string notes;
+    const std::string the = "the PC-" + std::string(model);
+    if (foreign)
+      notes += "P.BAS:1: line 10: ARUN: no keyword of " + the +
+               ", which is believed to read A RUN (not confirmed)\n"
+               "P.BAS:3: line 30: DELETE: no keyword of " +
+               the + ", which is believed to read DE LET E (not confirmed)\n";
+    if (characters)
+      notes += "P.BAS:1: line 10: \\xCF\\x80 is &FB on " + the +
+               "; charset=utf8 in varnel.ini sends it so\n";
+    if (width)
+      notes += "P.BAS:4: line 40: 81 characters: " + the + " cannot edit a line of more than 80\n";
+    return notes;
+  };
+  struct Case {
+    const Machine* model;
+    int64_t stored;
+    std::string notes, card;
+  } cases[] = {
+      {&Pc1360(), 119, notes_on("1360", true, true, false),
+       "P.BAS: stored in 119 bytes: fits every card (2 KB card: 295 bytes left)"},
+      {&Pc1350(), 116, notes_on("1350", false, true, true),
+       "P.BAS: stored in 116 bytes: fits the PC-1350 without a card (2954 bytes left for "
+       "variables)"},
+      {&Pc2500(), 116, notes_on("2500", false, true, true), "P.BAS: stored in 116 bytes"},
+      {&Pc1450(), 116, notes_on("1450", false, false, true),
+       "P.BAS: stored in 116 bytes: what a CE-211M card leaves is not known"},
+      {&Pc1475(), 119, notes_on("1475", true, true, false),
+       "P.BAS: stored in 119 bytes: fits every card of the PC-1475 (2 KB card: 295 bytes left; "
+       "not confirmed)"},
+      {&Pc1470U(), 119, notes_on("1470U", true, true, false), "P.BAS: stored in 119 bytes"},
+      {&Pc1360K(), 119, notes_on("1360K", true, true, false), "P.BAS: stored in 119 bytes"},
+      {&Pc1365(), 119, notes_on("1365", true, true, false), "P.BAS: stored in 119 bytes"},
+      {&Pc1365K(), 119, notes_on("1365K", true, true, false), "P.BAS: stored in 119 bytes"},
+  };
+  ASSERT_EQ(std::size(cases), Models().size());
+  for (const Case& c : cases) {
+    TextReader reader;
+    reader.Open("P.BAS");
+    ProgramChecks checks(*c.model);
+    checks.CheckFile(reader, Charset::kNone);
+    reader.Close();
+    EXPECT_EQ(checks.StoredBytes(), c.stored) << c.model->Name();
+    EXPECT_EQ(Joined(checks.Notes("P.BAS")), c.notes) << c.model->Name();
+    EXPECT_EQ(MemoryFitLine(*c.model, "P.BAS", checks.StoredBytes()), c.card) << c.model->Name();
   }
+}
+
+// A word of the PC-1360 that the model lacks, read as the model reads it: one note a line, the
+// first such word; none in a string or a remark, none for the model's own keywords.
+TEST(ProgramChecks, APc1360KeywordTheModelLacks) {
+  TempDir dir;
+  EXPECT_EQ(Joined(NotesOf("10 A$=\"ARUN\":REM DELETE\r20 X=A XOR B:GLCURSOR (1,2)\r"
+                           "30 RENUM\r40 AU. 10\r50 B=HEX$ 1\r60 PRINT MEM#\r",
+                           TextReader::kBlockSize, Charset::kNone, Pc1350())),
+            "P.BAS:2: line 20: XOR: no keyword of the PC-1350, which is believed to read X OR (not "
+            "confirmed)\n"
+            "P.BAS:3: line 30: RENUM: no keyword of the PC-1350, which is believed to read it as "
+            "letters (not confirmed)\n"
+            "P.BAS:4: line 40: AU.: no keyword of the PC-1350, which is believed to read A USING "
+            "(not confirmed)\n"
+            "P.BAS:5: line 50: HEX$: no keyword of the PC-1350, which is believed to read HEX $ "
+            "(not confirmed)\n");
+  EXPECT_EQ(Joined(NotesOf("10 ARUN\r", TextReader::kBlockSize, Charset::kNone, Pc1475())), "");
 }
 
 }  // namespace

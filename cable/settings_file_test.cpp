@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "basic/pc1350.hpp"
 #include "tests/temp_dir.hpp"
 
 namespace pc {
@@ -194,6 +195,7 @@ TEST(Settings, TheTableWritesAndListsItsSettings) {
   settings.receive_eof = 3;
   settings.check = false;
   settings.charset = basic::Charset::kAscii;
+  settings.model = &basic::Pc1450();
   const std::vector<std::string_view> names = SettingNames();
   Read read = ReadOf(SettingsFileText(settings, names));
   EXPECT_TRUE(read.warnings.empty());
@@ -205,6 +207,8 @@ TEST(Settings, TheTableWritesAndListsItsSettings) {
   EXPECT_EQ(read.settings.receive_eof, 3);
   EXPECT_FALSE(read.settings.check);
   EXPECT_EQ(read.settings.charset, basic::Charset::kAscii);
+  EXPECT_EQ(read.settings.model, &basic::Pc1450());
+  EXPECT_EQ(SettingText(settings, "model"), "model=1450");
   EXPECT_EQ(SettingsFileText(Settings{}, {}), "1\r\n1200\r\n");
   EXPECT_EQ(SettingText(settings, "handshake"), "handshake=cts");
   const std::string help =
@@ -213,6 +217,69 @@ TEST(Settings, TheTableWritesAndListsItsSettings) {
     EXPECT_NE(help.find("  " + std::string(name) + "="), std::string::npos) << name;
   EXPECT_NE(SettingsHelp(SettingUser::kEmpfang, "").find("receive_idle=0-3600"), std::string::npos);
   EXPECT_EQ(SettingsHelp(SettingUser::kEmpfang, "").find("handshake"), std::string::npos);
+}
+
+// model= names the pocket computer: each model by its name, "PC-" before it or not, in any
+// case. A name of no model stops varnel with 106, is passed over by empfang (which takes a
+// program as it comes), and for kolvar and renum is kept to be said once while the PC-1360
+// is used and the other settings still count.
+TEST(Settings, TheModelByItsName) {
+  struct Case {
+    const char* value;
+    const basic::Machine* model;  // none: no model
+  } cases[] = {
+      {"1360", &basic::Pc1360()},
+      {"1350", &basic::Pc1350()},
+      {"PC-2500", &basic::Pc2500()},
+      {"pc-1450", &basic::Pc1450()},
+      {"1475", &basic::Pc1475()},
+      {"1470u", &basic::Pc1470U()},
+      {" PC-1360K ", &basic::Pc1360K()},
+      {"1365", &basic::Pc1365()},
+      {"1365K", &basic::Pc1365K()},
+      {"1351", nullptr},
+      {"PC-", nullptr},
+      {"PC1350", nullptr},
+      {"", nullptr},
+  };
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string file = "1\r\n1200\r\ncharset=utf8\r\nmodel=" + std::string(c.value) + "\r\n";
+    std::vector<std::string> warnings;
+    auto warn = [&](const std::string& message) { warnings.push_back(message); };
+    const std::string why =
+        "varnel.ini line 4: model must be one of 1360, 1350, 2500, 1450, 1475, 1470U, 1360K, "
+        "1365 or 1365K";
+    if (c.model) {
+      EXPECT_EQ(ParseSettings(file, warn).model, c.model) << c.value;
+    } else {
+      try {
+        ParseSettings(file, warn);
+        ADD_FAILURE() << "accepted: " << c.value;
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.code, kErrInvalidNumber);
+      }
+      EXPECT_EQ(warnings, std::vector<std::string>{why}) << c.value;
+      warnings.clear();
+      const Settings empfang = ParseSettings(file, warn, SettingUser::kEmpfang);
+      EXPECT_EQ(empfang.charset, basic::Charset::kUtf8) << c.value;
+      EXPECT_TRUE(warnings.empty()) << c.value;
+    }
+    testing::WriteFile("varnel.ini", file);
+    const CableSettings cable = ReadCableSettings();
+    EXPECT_EQ(cable.model, c.model ? c.model : &basic::Pc1360()) << c.value;
+    EXPECT_EQ(cable.charset, basic::Charset::kUtf8) << c.value;
+    EXPECT_EQ(cable.bad_model, c.model ? "" : why) << c.value;
+  }
+  // A value that would stop varnel means no charset for kolvar; the model still counts.
+  testing::WriteFile("varnel.ini", "1\r\n1200\r\ncharset=utf8\r\nhandshake=x\r\nmodel=1350\r\n");
+  EXPECT_EQ(ReadCableSettings().model, &basic::Pc1350());
+  EXPECT_EQ(ReadCableSettings().charset, basic::Charset::kNone);
+  // The PC-1360's codes sent for a model whose own are not known, said once by the caller.
+  EXPECT_EQ(CodesNote(basic::Charset::kUtf8, basic::Pc1350()),
+            "varnel.ini: charset=utf8 sends the PC-1360's codes, not confirmed for the PC-1350");
+  EXPECT_EQ(CodesNote(basic::Charset::kNone, basic::Pc1350()), "");
+  EXPECT_EQ(CodesNote(basic::Charset::kAscii, basic::Pc1475()), "");
 }
 
 TEST(Settings, LoadCreatesTheTwoLineFileWhenMissing) {

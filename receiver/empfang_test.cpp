@@ -53,6 +53,20 @@ TEST(Empfang, ReceivesAProgramExactlyUpToItsEndOfFileByte) {
   EXPECT_EQ(EntriesIn(dir.Path()), 2u);  // no temporary file left
 }
 
+// empfang takes a program as it comes, whatever model sends it: a model= that names none
+// stops varnel, not empfang, and is not said.
+TEST(Empfang, AModelThatIsNonePassesOver) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\r\n1200\r\nmodel=1500\r\n");
+  EmpfangRig rig;
+  rig.com1.Transmit("10 END\r\x1A");
+  ::testing::internal::CaptureStderr();
+  rig.Run({"P.BAS"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(rig.exit_code, 0);
+  EXPECT_EQ(ReadFile("P.BAS"), "10 END\r");
+}
+
 TEST(Empfang, WhatFollowsTheEndOfFileByteIsTheNextFile) {
   TempDir dir;
   EmpfangRig rig;

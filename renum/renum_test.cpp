@@ -60,6 +60,29 @@ TEST(Renum, DryRunAsksNothingAndWritesNothing) {
   EXPECT_EQ(ReadFile("A.BAS"), kProgram);
 }
 
+// varnel.ini's model= says whose keywords name the targets: on the PC-1350 DELETE is none. A
+// model= that names none is said once, after the banner, and the PC-1360 is used.
+TEST(Renum, TheModelOfVarnelIni) {
+  TempDir dir;
+  const std::string program = "1 GOTO 2\r\n2 DELETE 1\r\n";
+  WriteFile("A.BAS", program);
+  WriteFile("varnel.ini", "1\r\n1200\r\nmodel=1350\r\n");
+  Said said = RunRenumWith({"--dry-run", "A.BAS"});
+  EXPECT_EQ(said.run.screen,
+            "\frenum --dry-run A.BAS \n"
+            "A.BAS: 2 lines would be renumbered 10-20 by 10; 1 jump target would be rewritten\n");
+  EXPECT_EQ(said.errors, "");
+  WriteFile("varnel.ini", "1\r\n1200\r\nmodel=1\r\n");
+  said = RunRenumWith({"--dry-run", "A.BAS"});
+  EXPECT_EQ(said.run.screen,
+            "\frenum --dry-run A.BAS \n"
+            "A.BAS: 2 lines would be renumbered 10-20 by 10; 2 jump targets would be rewritten\n");
+  EXPECT_EQ(said.errors,
+            "varnel.ini line 3: model must be one of 1360, 1350, 2500, 1450, 1475, 1470U, 1360K, "
+            "1365 or 1365K\n");
+  EXPECT_EQ(ReadFile("A.BAS"), program);
+}
+
 // A refused file is left as it is, the reasons on standard error, and the run goes on.
 TEST(Renum, ARefusedFileStaysAndTheRunGoesOn) {
   TempDir dir;

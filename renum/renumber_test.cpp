@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/pc1350.hpp"
 #include "basic/pc1360.hpp"
 #include "basic/stored_line.hpp"
 
@@ -287,6 +288,23 @@ TEST(Renumber, ABodyThatWouldPassTheMachinesLimitIsRefused) {
             "1: line 10: 255 bytes after renumbering: the PC-DIGITS cannot store more than 254\n");
   EXPECT_TRUE(done.bytes.empty());
   EXPECT_TRUE(RenumberOn1360(program, {}).refusals.Empty());  // 3 bytes a target: no change
+}
+
+// The model's keywords name the targets: on the PC-1350 DELETE is no keyword (it reads
+// DE LET E), so its number is none; and targets stay digits there, so that new digits may make a
+// body too long to store.
+TEST(Renumber, TheModelsKeywordsNameItsTargets) {
+  const std::string program = "1 GOTO 2\r2 DELETE 1\r3 LLIST 1,2:ON A GOSUB 1,2\r";
+  Renumbered on_1360 = RenumberOn1360(program, {});
+  EXPECT_EQ(on_1360.bytes, "10 GOTO 20\r20 DELETE 10\r30 LLIST 10,20:ON A GOSUB 10,20\r");
+  EXPECT_EQ(on_1360.targets_rewritten, 6);
+  Renumbered on_1350 = Renumber(program, {}, basic::Pc1350());
+  EXPECT_EQ(on_1350.bytes, "10 GOTO 20\r20 DELETE 1\r30 LLIST 10,20:ON A GOSUB 10,20\r");
+  EXPECT_EQ(on_1350.targets_rewritten, 5);
+  // GOTO 2 (2 bytes), ":", REM and 250 bytes: a body of 254; with GOTO 20, 255.
+  const std::string long_line = "1 GOTO 2:REM " + std::string(250, 'x') + "\r2 END\r";
+  EXPECT_EQ(Joined(Renumber(long_line, {}, basic::Pc1350()).refusals),
+            "1: line 10: 255 bytes after renumbering: the PC-1350 cannot store more than 254\n");
 }
 
 // Time linear in a line's length: a line of 100,000 statements, with strings, in one pass.

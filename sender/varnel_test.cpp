@@ -470,6 +470,35 @@ TEST(VarnelCharset, NotesLeaveOutWhatTheCharsetTranslates) {
   EXPECT_EQ(rig.com1.SentText(), "10 PRINT \"\xFB\"\r20 GOTO 99\r");
 }
 
+// model= names the pocket computer the program goes to: its notes before sending, the
+// PC-1360's codes for its characters said once (its own are not known), no speed note where
+// its speeds are not known; the bytes go out as they are. A model that is none stops the run.
+TEST(VarnelModel, TheNotesAreTheModelsAndAModelThatIsNoneStops) {
+  TempDir dir;
+  WriteFile("varnel.ini", "1\r\n9600\r\ncharset=utf8\r\nmodel=1350\r\n");
+  WriteFile("P.BAS", "10 ARUN\r20 PRINT \"\xCF\x80\"\r");
+  WriteFile("Q.BAS", "10 END\r");
+  VarnelRig rig;
+  ::testing::internal::CaptureStderr();
+  rig.Run({"P.BAS", "Q.BAS"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "varnel.ini: charset=utf8 sends the PC-1360's codes, not confirmed for the PC-1350\n"
+            "P.BAS:1: line 10: ARUN: no keyword of the PC-1350, which is believed to read A RUN "
+            "(not confirmed)\n");
+  EXPECT_EQ(rig.com1.SentText(), "10 ARUN\r20 PRINT \"\xFB\"\r10 END\r");
+  EXPECT_EQ(rig.exit_code, 0);
+  WriteFile("varnel.ini", "1\r\n1200\r\nmodel=PC-1500\r\n");
+  VarnelRig stopped;
+  ::testing::internal::CaptureStderr();
+  std::string screen = stopped.Run({"P.BAS"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "varnel.ini line 3: model must be one of 1360, 1350, 2500, 1450, 1475, 1470U, 1360K, "
+            "1365 or 1365K\n");
+  EXPECT_EQ(stopped.exit_code, 106);
+  EXPECT_EQ(screen.substr(0, 21), "Runtime error 106 at ") << screen;
+  EXPECT_EQ(stopped.com1.SentText(), "");
+}
+
 TEST(VarnelCharset, AnUnknownCharsetStopsWithError106) {
   TempDir dir;
   WriteFile("varnel.ini", "1\r\n1200\r\ncharset=latin1\r\n");

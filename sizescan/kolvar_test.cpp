@@ -36,6 +36,51 @@ TEST(Kolvar, ReportsTwoLineProgramOnScreenAndInLog) {
   EXPECT_EQ(ReadFile("prglist.txt"), "File: PROG.TXT, start line: 10, end line: 20, size: 19\r\n");
 }
 
+// With model= in varnel.ini the notes and the card line are that model's, said once with the
+// codes note; the screen and the log stay the size rule's, as without it. A model= that names
+// none is said once, and the PC-1360 is used with the charset.
+TEST(Kolvar, TheModelOfVarnelIni) {
+  TempDir dir;
+  WriteFile("PROG.TXT", "10 ARUN\r\n20 GOTO 10\r\n");
+  WriteFile("MORE.TXT", "10 END\r\n");
+  const std::string screen =
+      "\fKolvar PROG.TXT MORE.TXT \n"
+      "PROG.TXT\n"
+      "First line: 10\n"
+      "Last line: 20\n"
+      "Scanning size... done: 16 bytes on PC-1360; 1 commands were detected!\n"
+      "\n"
+      "MORE.TXT\n"
+      "First line: 10\n"
+      "Last line: 10\n"
+      "Scanning size... done: 7 bytes on PC-1360; 0 commands were detected!\n"
+      "\n";
+  WriteFile("varnel.ini", "1\r\n1200\r\ncharset=utf8\r\nmodel=PC-1350\r\n");
+  ::testing::internal::CaptureStderr();
+  testing::ToolRun run = RunKolvarWith({"PROG.TXT", "MORE.TXT"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "varnel.ini: charset=utf8 sends the PC-1360's codes, not confirmed for the PC-1350\n"
+            "PROG.TXT:1: line 10: ARUN: no keyword of the PC-1350, which is believed to read A "
+            "RUN (not confirmed)\n"
+            "PROG.TXT: stored in 13 bytes: fits the PC-1350 without a card (3057 bytes left for "
+            "variables)\n"
+            "MORE.TXT: stored in 5 bytes: fits the PC-1350 without a card (3065 bytes left for "
+            "variables)\n");
+  EXPECT_EQ(run.screen, screen);
+  const std::string log = ReadFile("prglist.txt");
+  WriteFile("varnel.ini", "1\r\n1200\r\nmodel=1390\r\n");
+  std::filesystem::remove("prglist.txt");
+  ::testing::internal::CaptureStderr();
+  run = RunKolvarWith({"PROG.TXT", "MORE.TXT"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "varnel.ini line 3: model must be one of 1360, 1350, 2500, 1450, 1475, 1470U, 1360K, "
+            "1365 or 1365K\n"
+            "PROG.TXT: stored in 15 bytes: fits every card (2 KB card: 399 bytes left)\n"
+            "MORE.TXT: stored in 6 bytes: fits every card (2 KB card: 408 bytes left)\n");
+  EXPECT_EQ(run.screen, screen);
+  EXPECT_EQ(ReadFile("prglist.txt"), log);
+}
+
 // A file's bytes and a name's never reach the terminal as control bytes: the banner, the name
 // line and the first and last line numbers show them as \xHH (a program that starts with a
 // terminal reset resets nothing); the log keeps them as they are. DEL is the control byte that
