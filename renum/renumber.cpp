@@ -448,8 +448,9 @@ class Plan {
     const auto new_width = static_cast<size_t>(static_cast<int64_t>(old_width) + width_change);
     if (new_width > width && old_width <= width) {
       Note(file_line, [&] {
-        return prefix + std::to_string(new_width) + " characters after renumbering: " +
-               machine_.TheName() + " cannot edit a line of more than " + std::to_string(width);
+        return prefix + std::to_string(new_width) +
+               " characters after renumbering: " + machine_.TheName() +
+               " cannot edit a line of more than " + std::to_string(width);
       });
     }
   }
