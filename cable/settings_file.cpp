@@ -2,7 +2,8 @@
 // reads, where it goes) and how a value is read; the reader that takes the file's bytes as
 // they come (port line, speed line, then name=value lines, with its warnings); the check for
 // a file of nothing; and the public calls (writing the defaults, loading the settings for
-// varnel and empfang, the names for the fuzz target, the charset alone for kolvar).
+// varnel and empfang, the names for the fuzz target, the charset and the model for kolvar
+// and renum).
 #include "cable/settings_file.hpp"
 
 #include <algorithm>
