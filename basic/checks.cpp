@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <span>
 
 #include "base/bytes.hpp"
@@ -319,6 +320,8 @@ struct ProgramChecks::State {
   std::vector<HeldJumps> held;
   int64_t previous_number = -1;
   bool lf_alone = false;
+  bool keep_lines = false;
+  std::map<uint32_t, HeldLine> held_lines;
   std::array<NoteList, kKinds> notes;
   // The notes of the kind kRest both ways of reading the file's characters: as codes, and as
   // UTF-8; one of them becomes notes[kRest] at the end.
@@ -338,6 +341,7 @@ struct ProgramChecks::State {
     held.clear();
     previous_number = -1;
     lf_alone = false;
+    held_lines.clear();
     notes = {};
     rest = {};
   }
@@ -382,6 +386,9 @@ struct ProgramChecks::State {
   void Apply(const ReadLine<LineFacts>& line);
   void Check(const ReadLine<LineFacts>& line);
   void KeepJumps(const ReadLine<LineFacts>& line);
+  void KeepLine(const ReadLine<LineFacts>& line);
+  // kolvar's note on the line's first keyword not in capitals.
+  std::string LowerKeywordNote(const ReadLine<LineFacts>& read, const LinePrefix& prefix) const;
   // The jumps of the lines the machine holds to lines it does not, one note a line (its first
   // such jump), in file order; and which notes on the bytes stand, now that the file is read.
   void Finish();
@@ -412,6 +419,36 @@ void ProgramChecks::State::Apply(const ReadLine<LineFacts>& line) {
   any_multibyte = any_multibyte || line.facts.multibyte;
   Check(line);
   if (line.summary.number) KeepJumps(line);
+  if (keep_lines && line.summary.number) KeepLine(line);
+}
+
+void ProgramChecks::State::KeepLine(const ReadLine<LineFacts>& line) {
+  const uint32_t number = *line.summary.number;
+  if (number > machine.Limits().highest_number) return;
+  const int64_t held_line = program.FileLineOf(number);
+  if (held_line == 0) {
+    held_lines.erase(number);  // deleted by a number alone, or never held
+    return;
+  }
+  if (held_line != line.file_line) return;  // the line held before stays
+  HeldLine& kept = held_lines[number];
+  kept.number = number;
+  kept.file_line = line.file_line;
+  kept.stored = StoredBytesOf(line.sent, machine);
+  kept.text.assign(WithoutByteOrderMark(line.line, line.file_line));
+  kept.lower_keyword_note.clear();
+  if (line.facts.lower_keyword)
+    kept.lower_keyword_note =
+        LowerKeywordNote(line, LinePrefix{line.number_text.Of(line.sent), true});
+}
+
+std::string ProgramChecks::State::LowerKeywordNote(const ReadLine<LineFacts>& read,
+                                                   const LinePrefix& prefix) const {
+  const LineFacts& facts = read.facts;
+  return prefix.Text() + std::string(facts.lower_keyword_text.Of(read.sent)) +
+         ": not counted as a keyword by the size rule; " + machine.TheName() +
+         " is believed to take it as " + std::string(facts.lower_keyword->text) +
+         " (not confirmed)";
 }
 
 void ProgramChecks::State::KeepJumps(const ReadLine<LineFacts>& line) {
@@ -524,15 +561,7 @@ void ProgramChecks::State::Check(const ReadLine<LineFacts>& read) {
     Add(kNoNumber, file_line,
         [&] { return "no line number: " + machine.TheName() + " stores only numbered lines"; });
   }
-  if (facts.lower_keyword) {
-    const TextSpan& written = facts.lower_keyword_text;
-    Add(kRest, file_line, [&] {
-      return prefix.Text() + std::string(written.Of(read.sent)) +
-             ": not counted as a keyword by the size rule; " + machine.TheName() +
-             " is believed to take it as " + std::string(facts.lower_keyword->text) +
-             " (not confirmed)";
-    });
-  }
+  if (facts.lower_keyword) Add(kRest, file_line, [&] { return LowerKeywordNote(read, prefix); });
   if (facts.foreign_keyword) {
     Add(kRest, file_line, [&] {
       const std::string written(facts.foreign_keyword_text.Of(read.sent));
@@ -639,14 +668,28 @@ int64_t ProgramChecks::StoredBytes() const {
   return state_->program.Bytes();
 }
 
-std::vector<std::string> ProgramChecks::Notes(const std::string& name) const {
+void ProgramChecks::SetKeepLines(bool on) {
+  state_->keep_lines = on;
+}
+
+std::vector<HeldLine> ProgramChecks::HeldLines() const {
+  std::vector<HeldLine> lines;
+  lines.reserve(state_->held_lines.size());
+  for (const auto& [number, line] : state_->held_lines) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> ProgramChecks::Notes(const std::string& name, NoteSet which) const {
   const State& s = *state_;
   const std::string file = ShownText(name);
   std::vector<std::string> lines;
   int64_t count = 0;
   // Kind by kind, the most serious first (the lists stand in that order); each list holds its
   // notes in file order, as they were found.
-  for (const NoteList& list : s.notes) {
+  for (size_t kind = 0; kind < s.notes.size(); ++kind) {
+    if (which == NoteSet::kRefused && kind != kRange && kind != kStore && kind != kNoNumber)
+      continue;
+    const NoteList& list = s.notes[kind];
     count += list.Count();
     for (const Note& note : list.Kept())
       if (lines.size() < kNotesShown)

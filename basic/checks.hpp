@@ -23,6 +23,20 @@ namespace pc::basic {
 
 inline constexpr size_t kNotesShown = kMessagesShown;  // per file; then how many more
 
+// A line the machine holds at the end of a file, as the checks found it (SetKeepLines).
+struct HeldLine {
+  uint32_t number = 0;
+  int64_t file_line = 0;  // counted from 1
+  std::string stored;     // its stored bytes (StoredBytesOf)
+  std::string text;       // as the file writes it, without a byte order mark
+  // kolvar's note on its first keyword not in capitals, without "NAME:LINE: "; empty for none.
+  std::string lower_keyword_note;
+};
+
+// Which notes Notes gives: all of them, or those on lines the machine refuses (no line
+// number, a number it does not take, a body too long to store).
+enum class NoteSet : uint8_t { kAll, kRefused };
+
 class ProgramChecks {
  public:
   explicit ProgramChecks(const Machine& machine);
@@ -40,6 +54,9 @@ class ProgramChecks {
   // size (for the tests and the benchmarks); 0 goes back to SetProcessors. The notes are the
   // same on any number of them.
   void SetThreads(int threads);
+  // Never blocks. Whether the lines the machine holds are kept for HeldLines (off by default:
+  // their memory then grows with the program).
+  void SetKeepLines(bool on);
 
   // Blocks while it reads the file. Checks the program in file from its start, the
   // characters as the cable sends them with charset, in one reading of its lines: what the
@@ -56,9 +73,13 @@ class ProgramChecks {
   // number given again, out of order, out of range, a jump to a missing line, a line too long
   // to store, a line without a number, then the rest), each kind in file order; then
   // "NAME: N more notes".
-  std::vector<std::string> Notes(const std::string& name) const;
+  std::vector<std::string> Notes(const std::string& name, NoteSet which = NoteSet::kAll) const;
   // Never blocks, changes nothing. What the machine stores of the file checked last.
   int64_t StoredBytes() const;
+  // Never blocks, changes nothing. With SetKeepLines, the lines the machine holds of the file
+  // checked last, by rising number (a number given again: its later line, unless the machine
+  // refuses that one; a number alone deletes its line).
+  std::vector<HeldLine> HeldLines() const;
 
  private:
   struct State;
