@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "doubles/pocket_computer.hpp"
 #include "doubles/scripted_console.hpp"
+#include "receiver/empfang.hpp"
+#include "sender/varnel.hpp"
 #include "tests/temp_dir.hpp"
 #include "tests/tool_run.hpp"
 
@@ -166,6 +169,59 @@ TEST(Bascmp, ABadOptionOrAFileThatCannotBeReadIsExitCode2) {
   WriteFile("--x.BAS", "10 END\r");
   Said said = RunBascmpWith({"--", "--x.BAS", "A.BAS"});
   EXPECT_EQ(said.run.exit_code, 0) << said.errors;
+}
+
+// The round trip a user makes: the program sent with varnel to the pocket computer, which
+// stores it (abbreviations, lower case, its own blanks, a line given twice, lines out of
+// order) and sends it back as its listing, saved with empfang; bascmp finds the same program,
+// and names the one line where a character changed on the way.
+TEST(Bascmp, TheRoundTripThroughThePocketComputer) {
+  TempDir dir;
+  const std::string game =
+      "10 REM GUESS\r\n"
+      "20 N=INT (RND 100)+1:G=0\r\n"
+      "40 IF A<N P.\"HIGHER\":GOTO 30\r\n"
+      "30 input \"GUESS\";A:G=G+1\r\n"
+      "50 IF A>N PRINT \"LOWER\":G.30\r\n"
+      "60 PRINT \"IN \";G;\" GUESSES\":END\r\n"
+      "60 PRINT \"IN \";G;\" TRIES\":END\r\n";
+  WriteFile("GAME.BAS", game);
+  testing::SerialRig rig(serial::PocketMode::kStoringProgram);
+  rig.com1.SetStoreTime(std::chrono::milliseconds(20));
+  rig.Run(varnel::RunVarnel, {"GAME.BAS"});
+  rig.clock.Advance(std::chrono::seconds(1));  // the last byte reaches it
+  rig.com1.GetModemLines();
+  ASSERT_EQ(rig.com1.Received(), game);
+  rig.com1.SendListing();
+  rig.console.ClearCapture();
+  rig.Run(empfang::RunEmpfang, {"BACK.BAS"});
+  const std::string back = testing::ReadFile("BACK.BAS");
+  EXPECT_EQ(back,
+            "10 REM GUESS\r"
+            "20 N=INT (RND 100)+1:G=0\r"
+            "30 INPUT \"GUESS\";A:G=G+1\r"
+            "40 IF A<N PRINT \"HIGHER\":GOTO 30\r"
+            "50 IF A>N PRINT \"LOWER\":GOTO 30\r"
+            "60 PRINT \"IN \";G;\" TRIES\":END \r");
+  Said said = RunBascmpWith({"GAME.BAS", "BACK.BAS"});
+  EXPECT_EQ(said.run.screen,
+            "GAME.BAS and BACK.BAS hold the same program for the PC-1360 (6 lines, stored in "
+            "127 bytes)\n");
+  EXPECT_EQ(said.run.exit_code, 0);
+  EXPECT_EQ(said.errors,
+            "GAME.BAS:4: line 30: input: not counted as a keyword by the size rule; the PC-1360 "
+            "is believed to take it as INPUT (not confirmed)\n");
+  // One character changed on the way.
+  std::string damaged = back;
+  damaged[damaged.find("LOWER") + 1] = '0';
+  WriteFile("BACK.BAS", damaged);
+  said = RunBascmpWith({"GAME.BAS", "BACK.BAS"});
+  EXPECT_EQ(said.run.screen,
+            "line 50 differs:\n"
+            "  GAME.BAS: 50 IF A>N PRINT \"LOWER\":G.30\n"
+            "  BACK.BAS: 50 IF A>N PRINT \"L0WER\":GOTO 30\n"
+            "GAME.BAS and BACK.BAS differ in 1 of the 6 line numbers either holds\n");
+  EXPECT_EQ(said.run.exit_code, 1);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // on the PC's status lines what the pocket computer shows, with the character time of the set
 // speed: ready means CTS and DCD on.
 #include <deque>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "basic/machine.hpp"
 #include "doubles/manual_clock.hpp"
 #include "doubles/scripted_line.hpp"
 
@@ -16,6 +18,8 @@ enum class PocketMode {
   kWaitingForLine,  // INPUT #1: ready until a CR arrives, then not ready
   kLoadingProgram,  // ready; busy for a while after each CR while it stores the line; a
                     // Ctrl-Z ends the load
+  kStoringProgram,  // as kLoadingProgram, and it keeps each line as the machine stores it
+                    // (SendListing sends them back)
   kNeverReady,      // no pocket computer, or the wrong port
   kDeaf,            // ready, but its receive wire is broken: it never sees a byte
 };
@@ -53,6 +57,19 @@ class PocketComputer final : public ScriptedLine {
   long Lost() const { return lost_; }
   bool Ready();
 
+  // kStoringProgram: the model whose stored form it keeps (the PC-1360 unless set).
+  void SetModel(const basic::Machine& machine) { machine_ = &machine; }
+  // kStoringProgram: sends back the lines it holds as a listing (ListingOf), then &1A, as
+  // SAVE after OPEN does.
+  void SendListing();
+  // The lines held as the machine would list them: each line's stored bytes made text again
+  // (0xFE codes, or the codes of a one-byte model, as their keywords' spellings; 0x1F and two
+  // bytes as the number's digits), one blank after the number and after each keyword (and
+  // before one that follows a name or a number), a CR after each line. Our assumption of the
+  // machine's listing, not its confirmed form.
+  static std::string ListingOf(const std::map<uint32_t, std::string>& stored,
+                               const basic::Machine& machine);
+
  protected:
   ModemLines LinesNow() override;
   void OnArrived(uint8_t byte, Duration at) override;
@@ -61,6 +78,8 @@ class PocketComputer final : public ScriptedLine {
  private:
   // Takes bytes out of the buffer up to now, storing a line at each CR.
   void Process(Duration now);
+  // A byte taken in while loading: kStoringProgram keeps each line as the machine stores it.
+  void Took(uint8_t byte);
   bool ReadyAt(Duration now);
 
   PocketMode mode_;
@@ -74,6 +93,9 @@ class PocketComputer final : public ScriptedLine {
   std::deque<std::pair<uint8_t, Duration>> buffer_;  // bytes waiting, with their arrival
   bool holding_off_ = false;                         // past the high-water mark
   std::vector<std::pair<Duration, bool>> shown_;     // the ready line's changes, for a late adapter
+  const basic::Machine* machine_;
+  std::string line_;                        // the line coming in, kStoringProgram
+  std::map<uint32_t, std::string> stored_;  // its lines by number: their stored bytes
 };
 
 }  // namespace pc::serial
