@@ -90,8 +90,9 @@ pocket computer on a PC and move them over a serial cable: kolvar (program
 size and keyword count, with a log), brisko (line-ending converter), omblet
 (carriage return stripping copy), harlix (guided cable test), varnel
 (sends programs byte by byte, paced by the port's status), empfang
-(receives programs from the pocket computer) and renum (renumbers a program
-with its jump targets). kolvar and varnel also say what
+(receives programs from the pocket computer), renum (renumbers a program
+with its jump targets) and bascmp (compares two programs as the pocket
+computer stores them). kolvar and varnel also say what
 the pocket computer will make of a program: line numbers, line lengths,
 characters, jumps and the RAM card it needs.")
 set(CPACK_GENERATOR DEB TGZ)
