@@ -92,9 +92,10 @@ int RunBascmp(Tool& tool) {
     SayOnStandardError(std::string(kUsage));
     return 2;
   }
-  // Both read as kolvar reads them: the model and the charset of varnel.ini.
+  // Both read as kolvar reads them: the model and the charset of varnel.ini (with --quiet
+  // only trouble is said).
   const CableSettings cable = ReadCableSettings();
-  if (!cable.bad_model.empty()) SayOnStandardError(cable.bad_model);
+  if (!cable.bad_model.empty() && !run->quiet) SayOnStandardError(cable.bad_model);
   const basic::Machine& machine = *cable.model;
   const std::string& first_name = run->files[0];
   const std::string& second_name = run->files[1];
