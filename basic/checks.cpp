@@ -79,6 +79,8 @@ struct LineFacts {
   // lacks, and where it stands.
   const Keyword* foreign_keyword = nullptr;
   TextSpan foreign_keyword_text;
+  std::optional<RemarkAt> remark;
+  bool jumps_anywhere = false;  // a jump whose target the text does not give
   ByteFacts as_codes, as_utf8;
   // Whether either way of reading the characters gives some byte worth a note, or a line of
   // more characters than the width.
@@ -146,9 +148,11 @@ struct TokenFacts {
   void Target(const JumpTarget& target) {
     if (target.role == TargetRole::kLine) jumps.push_back(target);
   }
-  void Site(const NumberSite&, const KeywordInLine&) {}
+  void Site(const NumberSite& site, const KeywordInLine& keyword) {
+    facts.jumps_anywhere = facts.jumps_anywhere || JumpsAnywhere(site, keyword);
+  }
   void Statement(TextSpan) {}
-  void Remark(size_t) {}
+  void Remark(const RemarkAt& remark) { facts.remark = remark; }
   // Once the line is read.
   void Finish() {
     if (last_string)
@@ -239,7 +243,7 @@ struct ForeignKeywords {
   void Target(const JumpTarget&) {}
   void Site(const NumberSite&, const KeywordInLine&) {}
   void Statement(TextSpan) {}
-  void Remark(size_t) {}
+  void Remark(const RemarkAt&) {}
 };
 
 // One line read as the machine reads it, with its facts and its numbers that name a line
@@ -297,7 +301,10 @@ struct ProgramChecks::State {
         program(model),
         seen((model.Limits().highest_number + size_t{64}) / 64),
         first_line_of(model),
-        held_at(model) {}
+        held_at(model),
+        remarkless(model),
+        named(seen.size()),
+        coded(seen.size()) {}
 
   const Machine& machine;
   StoredProgram program;
@@ -322,6 +329,15 @@ struct ProgramChecks::State {
   bool lf_alone = false;
   bool keep_lines = false;
   std::map<uint32_t, HeldLine> held_lines;
+  // What the machine would store of the file without its remarks (DropRemarks): the program
+  // of the lines as sent, the numbers a target names, whether a jump may land anywhere, and
+  // the lines that are only a remark and go whole unless a jump may need them.
+  StoredProgram remarkless;
+  std::vector<uint64_t> named, coded;  // coded: a line more than a remark came
+  std::vector<uint32_t> numbers_named, numbers_coded;
+  bool any_jumps_anywhere = false;
+  std::vector<std::pair<uint32_t, int64_t>> remark_lines;  // number, file line
+  int64_t remarkless_bytes = 0;
   std::array<NoteList, kKinds> notes;
   // The notes of the kind kRest both ways of reading the file's characters: as codes, and as
   // UTF-8; one of them becomes notes[kRest] at the end.
@@ -342,6 +358,14 @@ struct ProgramChecks::State {
     previous_number = -1;
     lf_alone = false;
     held_lines.clear();
+    remarkless.StartFile(cable);
+    for (uint32_t number : numbers_named) named[number / 64] = 0;
+    numbers_named.clear();
+    for (uint32_t number : numbers_coded) coded[number / 64] = 0;
+    numbers_coded.clear();
+    any_jumps_anywhere = false;
+    remark_lines.clear();
+    remarkless_bytes = 0;
     notes = {};
     rest = {};
   }
@@ -387,6 +411,13 @@ struct ProgramChecks::State {
   void Check(const ReadLine<LineFacts>& line);
   void KeepJumps(const ReadLine<LineFacts>& line);
   void KeepLine(const ReadLine<LineFacts>& line);
+  // The line as remarks=drop sends it, into remarkless.
+  void KeepWithoutRemark(const ReadLine<LineFacts>& line);
+  static void Mark(std::vector<uint64_t>& bits, std::vector<uint32_t>& set, uint32_t n) {
+    if (Bit(bits, n)) return;
+    bits[n / 64] |= uint64_t{1} << (n % 64);
+    set.push_back(n);
+  }
   // kolvar's note on the line's first keyword not in capitals.
   std::string LowerKeywordNote(const ReadLine<LineFacts>& read, const LinePrefix& prefix) const;
   // The jumps of the lines the machine holds to lines it does not, one note a line (its first
@@ -414,12 +445,41 @@ void ProgramChecks::State::CheckProgram(Feed&& feed, int64_t size) {
 }
 
 void ProgramChecks::State::Apply(const ReadLine<LineFacts>& line) {
+  KeepWithoutRemark(line);
   program.Keep(line.summary, line.file_line, line.cut);
   valid_utf8 = valid_utf8 && line.facts.utf8_valid;
   any_multibyte = any_multibyte || line.facts.multibyte;
   Check(line);
   if (line.summary.number) KeepJumps(line);
   if (keep_lines && line.summary.number) KeepLine(line);
+}
+
+void ProgramChecks::State::KeepWithoutRemark(const ReadLine<LineFacts>& line) {
+  const uint32_t highest = machine.Limits().highest_number;
+  for (const JumpTarget& target : line.jumps)
+    if (target.number <= highest) Mark(named, numbers_named, target.number);
+  any_jumps_anywhere = any_jumps_anywhere || line.facts.jumps_anywhere;
+  const std::optional<uint32_t>& number = line.summary.number;
+  const bool numbered = number && *number <= highest;
+  if (!line.facts.remark) {
+    if (numbered) Mark(coded, numbers_coded, *number);
+    remarkless.Keep(line.summary, line.file_line, line.cut);
+    return;
+  }
+  // As DropRemarks cuts the line: before the colon of a remark that starts its statement, or
+  // after REM; a line that is only a remark is its number and REM until the file's end tells
+  // whether it goes whole.
+  const RemarkAt& remark = *line.facts.remark;
+  LineSummary sent = line.summary;
+  const bool alone = remark.starts_statement && remark.body_before <= 1;
+  const bool after_code = numbered && Bit(coded, *number);
+  if (numbered && !alone) Mark(coded, numbers_coded, *number);
+  sent.body_bytes = alone                     ? machine.KeywordBytes()
+                    : remark.starts_statement ? remark.body_before - 1
+                                              : remark.body_before + machine.KeywordBytes();
+  sent.stored = numbered && *number >= 1 && sent.body_bytes <= machine.Limits().body_bytes;
+  remarkless.Keep(sent, line.file_line, line.cut);
+  if (alone && !after_code && numbered) remark_lines.push_back({*number, line.file_line});
 }
 
 void ProgramChecks::State::KeepLine(const ReadLine<LineFacts>& line) {
@@ -481,6 +541,13 @@ void ProgramChecks::State::KeepJumps(const ReadLine<LineFacts>& line) {
 
 void ProgramChecks::State::Finish() {
   const uint32_t highest = machine.Limits().highest_number;
+  // The lines that are only a remark go whole where no jump may need them; one that a later
+  // line of its number replaced is gone already.
+  remarkless_bytes = remarkless.Bytes();
+  if (!any_jumps_anywhere)
+    for (const auto& [number, file_line] : remark_lines)
+      if (!Bit(named, number) && remarkless.FileLineOf(number) == file_line)
+        remarkless_bytes -= static_cast<int64_t>(machine.KeywordBytes()) + 4;
   // The held lines with jumps, in file order.
   std::vector<std::pair<int64_t, const HeldJumps*>> in_order;
   for (const HeldJumps& line : held)
@@ -666,6 +733,10 @@ void ProgramChecks::CheckText(std::string_view text, Charset charset) {
 
 int64_t ProgramChecks::StoredBytes() const {
   return state_->program.Bytes();
+}
+
+int64_t ProgramChecks::StoredBytesWithoutRemarks() const {
+  return state_->remarkless_bytes;
 }
 
 void ProgramChecks::SetKeepLines(bool on) {

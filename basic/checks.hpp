@@ -76,6 +76,9 @@ class ProgramChecks {
   std::vector<std::string> Notes(const std::string& name, NoteSet which = NoteSet::kAll) const;
   // Never blocks, changes nothing. What the machine stores of the file checked last.
   int64_t StoredBytes() const;
+  // Never blocks, changes nothing. What it would store of that file sent without its remarks
+  // (DropRemarks, basic/remarks.hpp: remarks=drop); StoredBytes where it has none.
+  int64_t StoredBytesWithoutRemarks() const;
   // Never blocks, changes nothing. With SetKeepLines, the lines the machine holds of the file
   // checked last, by rising number (a number given again: its later line, unless the machine
   // refuses that one; a number alone deletes its line).

@@ -3,7 +3,7 @@
 // needs (renum), or everything (ReadStoredLine): the machine's rules of basic/stored_line.hpp
 // in one reader over a sink. The sink is given, in the order the line holds them,
 // Keyword(KeywordInLine), Target(JumpTarget), Site(NumberSite, KeywordInLine) once its
-// statement has ended, Statement(TextSpan), String(TextSpan) and Remark(offset); a list's
+// statement has ended, Statement(TextSpan), String(TextSpan) and Remark(RemarkAt); a list's
 // numbers are given when the list ends (their roles are known then), so a number after it in
 // the same statement may come first. Nothing here allocates but the reader's own small lists
 // (the current list's numbers, the current statement's sites).
@@ -191,7 +191,10 @@ class LineReader {
   // after the blanks that follow, every byte.
   size_t ReadRemark(size_t at, size_t word_end) {
     remark_ = true;
-    sink_.Remark(last_keyword_.text.offset);
+    const TextSpan& rem = last_keyword_.text;
+    const bool starts_statement =
+        std::all_of(line_.begin() + statement_start_, line_.begin() + rem.offset, IsLineBlank);
+    sink_.Remark({rem, head_.summary.body_bytes - machine_.KeywordBytes(), starts_statement});
     head_.summary.body_bytes += word_end - at;
     for (size_t i = at; i < word_end; ++i) Emit(Upper(line_[i]));
     at = SkipBlanks(line_, word_end);

@@ -20,7 +20,10 @@ struct StoredLineSink {
   void Site(const NumberSite& site, const KeywordInLine&) { line.sites.push_back(site); }
   void Statement(TextSpan statement) { line.statements.push_back(statement); }
   void String(TextSpan string) { line.strings.push_back(string); }
-  void Remark(size_t at) { line.remark = at; }
+  void Remark(const RemarkAt& remark) {
+    line.remark = remark.text.offset;
+    line.remark_at = remark;
+  }
 };
 
 LineHead ReadInto(std::string_view line, const Machine& machine, StoredLine& read,
@@ -79,7 +82,7 @@ std::string ReadingOfWord(std::string_view word, const Machine& machine) {
     void Target(const JumpTarget&) {}
     void Site(const NumberSite&, const KeywordInLine&) {}
     void Statement(TextSpan) {}
-    void Remark(size_t) {}
+    void Remark(const RemarkAt&) {}
   } keywords;
   const std::string line = "1 " + std::string(word);
   ReadingRoom room;

@@ -57,12 +57,27 @@ enum class SiteContent : uint8_t {
   kComputed,   // anything else: GOTO A*10, ON A GOTO 10,B, THEN 10 ELSE 20
 };
 
+// Where a line's remark starts, as the reading found it.
+struct RemarkAt {
+  TextSpan text;                  // REM as written
+  size_t body_before = 0;         // the body's bytes before it
+  bool starts_statement = false;  // nothing but blanks before it in its statement
+};
+
 struct NumberSite {
   size_t keyword = 0;  // its place in keywords
   size_t end = 0;      // where its statement ends: its ":" or the line's end
   SiteContent content = SiteContent::kNothing;
   bool list = false;  // a list of numbers follows (ON's, LLIST's, ...), not one
 };
+
+// Never blocks. Whether the site is a jump whose target the text does not give (GOTO A*10,
+// ON A GOSUB 10,B): it may land on any line.
+inline bool JumpsAnywhere(const NumberSite& site, const KeywordInLine& keyword) {
+  const KeywordRole role = keyword.keyword->role;
+  return site.content == SiteContent::kComputed &&
+         (role == KeywordRole::kTarget || role == KeywordRole::kOnList);
+}
 
 // What a reading of a line keeps while it reads (a list's numbers until the list ends, a
 // statement's sites until it ends), kept by the caller from line to line so that a reader of
@@ -92,7 +107,8 @@ struct StoredLine {
   std::vector<NumberSite> sites;  // one a keyword that takes line numbers, in order
   std::vector<TextSpan> strings;  // each with its quotes
   std::optional<size_t> remark;   // where REM starts
-  ReadingRoom room;               // the reading's own, kept for the next line
+  std::optional<RemarkAt> remark_at;
+  ReadingRoom room;  // the reading's own, kept for the next line
 };
 
 // What the stored size needs of a line: its number, whether the machine keeps it, its body.

@@ -271,7 +271,7 @@ class Plan {
 
     void Keyword(const basic::KeywordInLine&) {}
     void String(basic::TextSpan) {}
-    void Remark(size_t) {}
+    void Remark(const basic::RemarkAt&) {}
     void Statement(basic::TextSpan statement) { WriteUpTo(statement.End()); }
     void Site(const NumberSite& site, const basic::KeywordInLine& keyword) {
       plan.CheckSite(site, keyword, *this);
