@@ -177,10 +177,16 @@ std::string MemoryFit(const Machine& machine, int64_t program_bytes) {
                         std::to_string(*largest.program_bytes) + " bytes" + hedge + ")");
 }
 
-std::string MemoryFitLine(const Machine& machine, const std::string& name, int64_t program_bytes) {
-  const std::string fit = MemoryFit(machine, program_bytes);
-  return ShownText(name) + ": stored in " + Counted(program_bytes, "byte") +
-         (fit.empty() ? "" : ": " + fit);
+std::string MemoryFitLine(const Machine& machine, const std::string& name, int64_t program_bytes,
+                          int64_t without_remarks) {
+  auto stored = [&](int64_t bytes) {
+    const std::string fit = MemoryFit(machine, bytes);
+    return "stored in " + Counted(bytes, "byte") + (fit.empty() ? "" : ": " + fit);
+  };
+  std::string line = ShownText(name) + ": " + stored(program_bytes);
+  if (without_remarks >= 0 && without_remarks < program_bytes)
+    line += "; without remarks " + stored(without_remarks) + " with remarks=drop";
+  return line;
 }
 
 bool LargerThanEveryCard(const Machine& machine, int64_t program_bytes) {

@@ -136,8 +136,11 @@ class Machine {
 // PC-1350 without a card (725 bytes left for variables)"; empty where nothing is known.
 std::string MemoryFit(const Machine& machine, int64_t program_bytes);
 // Never blocks. The same as a line of its own: "NAME: stored in 7000 bytes: needs a 16 KB
-// card (...)", or "NAME: stored in 7000 bytes" alone.
-std::string MemoryFitLine(const Machine& machine, const std::string& name, int64_t program_bytes);
+// card (...)", or "NAME: stored in 7000 bytes" alone. With fewer bytes without remarks (-1:
+// none said), what that would store and fit: "...; without remarks stored in 6300 bytes:
+// needs an 8 KB card (...) with remarks=drop".
+std::string MemoryFitLine(const Machine& machine, const std::string& name, int64_t program_bytes,
+                          int64_t without_remarks = -1);
 // Never blocks. Whether it is larger than the most that the machine's memory is known to hold.
 bool LargerThanEveryCard(const Machine& machine, int64_t program_bytes);
 

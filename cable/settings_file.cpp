@@ -124,6 +124,9 @@ constexpr SettingRow kSettingRows[] = {
          [](Settings& s, int word) { s.charset = static_cast<basic::Charset>(word); },
          [](const Settings& s) { return static_cast<int>(s.charset); })
         .For(kVarnel | kEmpfang | kReaders, "its characters as codes on the cable"),
+    Word("remarks", {"keep", "drop"}, [](Settings& s, int word) { s.drop_remarks = word == 1; },
+         [](const Settings& s) { return s.drop_remarks ? 1 : 0; })
+        .For(kVarnel | kReaders, "programs sent with their remarks"),
     // empfang takes a program as it comes, whatever the model: a bad one is no matter there.
     Model("model", [](Settings& s, int place) { s.model = basic::Models()[place]; },
           [](const Settings& s) { return PlaceOfModel(s.model); })
@@ -662,7 +665,10 @@ CableSettings ReadCableSettings() {
   const Settings settings = reader.Finish();
   read.bad_model = reader.BadModel();
   read.model = settings.model;
-  if (!reader.WouldStop()) read.charset = settings.charset;
+  if (!reader.WouldStop()) {
+    read.charset = settings.charset;
+    read.drop_remarks = settings.drop_remarks;
+  }
   return read;
 }
 

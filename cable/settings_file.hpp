@@ -38,6 +38,7 @@ struct Settings {
   bool check = true;                               // notes on each program before it is sent
   basic::Charset charset = basic::Charset::kNone;  // the PC-1360's characters on the cable
   const basic::Machine* model = &basic::Pc1360();  // the pocket computer at the far end
+  bool drop_remarks = false;  // each program sent without its remarks (basic/remarks.hpp)
   // empfang
   std::optional<uint8_t> receive_eof = 26;  // the byte that ends a received file
   int receive_idle_s = 10;                  // seconds without a byte that end a file; 0: never
@@ -74,6 +75,7 @@ Settings LoadSettings(SettingUser program);
 struct CableSettings {
   basic::Charset charset = basic::Charset::kNone;
   const basic::Machine* model = &basic::Pc1360();
+  bool drop_remarks = false;  // remarks=drop: varnel sends each program without its remarks
   // For the first model= that names no model, what the caller says once on standard error:
   // "varnel.ini line 4: model must be one of ..."; empty for none.
   std::string bad_model;

@@ -114,6 +114,12 @@ std::optional<int> ValueOf(const std::string& name, const std::string& text) {
     if (word == "ascii") return 2;
     return std::nullopt;
   }
+  if (name == "remarks") {
+    std::string word = Lower(text);
+    if (word == "keep") return 0;
+    if (word == "drop") return 1;
+    return std::nullopt;
+  }
   if (name == "check") {
     std::string word = Lower(text);
     if (word == "on") return 1;
@@ -182,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name == "check" && value) expected.check = *value == 1;
     if (name == "charset" && value) expected.charset = static_cast<basic::Charset>(*value);
     if (name == "model" && value) expected.model = basic::Models()[*value];
+    if (name == "remarks" && value) expected.drop_remarks = *value == 1;
     if (name == "send_eof" && value)
       expected.send_eof = *value < 0 ? std::nullopt : std::optional<uint8_t>(*value);
     if (name == "receive_eof" && value)
@@ -207,7 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     got.line_delay_ms == expected.line_delay_ms &&
                     got.receive_idle_s == expected.receive_idle_s && got.check == expected.check &&
                     got.charset == expected.charset && got.send_eof == expected.send_eof &&
-                    got.receive_eof == expected.receive_eof && got.model == expected.model,
+                    got.receive_eof == expected.receive_eof && got.model == expected.model &&
+                    got.drop_remarks == expected.drop_remarks,
                 "settings differ");
   return 0;
 }

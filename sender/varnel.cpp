@@ -6,6 +6,7 @@
 #include "basic/charset.hpp"
 #include "basic/checks.hpp"
 #include "basic/pc1360.hpp"
+#include "basic/remarks.hpp"
 #include "cable/cable_start.hpp"
 #include "common/capped_list.hpp"
 #include "common/file_args.hpp"
@@ -122,13 +123,77 @@ class Pacer {
   Duration sent_at_{0};
 };
 
+// Where the bytes that go out come from: the file as it is, or a program without its
+// remarks; and how many of the file's bytes the first consumed bytes stand for (the dots
+// count the file, dropped bytes included).
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual bool AtEnd() = 0;
+  virtual uint8_t Next() = 0;
+  virtual void Rewind() = 0;
+  virtual int64_t FileLength() const = 0;
+  virtual int64_t FileBytesOf(int64_t consumed) = 0;
+};
+
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(RecordFile& file) : file_(file) {}
+  bool AtEnd() override { return file_.AtEnd(); }
+  uint8_t Next() override { return file_.ReadRecord(); }
+  void Rewind() override { file_.Rewind(); }
+  int64_t FileLength() const override { return file_.FileLength(); }
+  int64_t FileBytesOf(int64_t consumed) override { return consumed; }
+
+ private:
+  RecordFile& file_;
+};
+
+class RemarklessSource final : public ByteSource {
+ public:
+  RemarklessSource(const basic::RemarklessProgram& program, int64_t file_length)
+      : program_(program), file_length_(file_length) {}
+  bool AtEnd() override { return next_ == program_.text.size(); }
+  uint8_t Next() override { return static_cast<uint8_t>(program_.text[next_++]); }
+  void Rewind() override {
+    next_ = 0;
+    line_ = 0;
+  }
+  int64_t FileLength() const override { return file_length_; }
+  // A byte of a line stands for one of the file's line until they run out; the rest of the
+  // line, and the lines dropped whole after it, count once it is consumed. Consumed only
+  // grows between rewinds.
+  int64_t FileBytesOf(int64_t consumed) override {
+    const auto at = static_cast<size_t>(consumed);
+    if (at >= program_.text.size()) return file_length_;
+    const std::vector<basic::RemarklessProgram::Line>& lines = program_.lines;
+    while (line_ < lines.size() && lines[line_].text_end <= at) ++line_;
+    const size_t text_start = line_ == 0 ? 0 : lines[line_ - 1].text_end;
+    const size_t file_start = line_ == 0 ? 0 : lines[line_ - 1].file_end;
+    if (line_ == lines.size()) return static_cast<int64_t>(file_start + (at - text_start));
+    return static_cast<int64_t>(file_start +
+                                std::min(at - text_start, lines[line_].file_end - file_start));
+  }
+
+ private:
+  const basic::RemarklessProgram& program_;
+  int64_t file_length_;
+  size_t next_ = 0;
+  size_t line_ = 0;  // the first line not consumed whole
+};
+
 // Before a program (a file whose first line starts with a digit, after a byte order mark;
 // not a data file for INPUT #) goes out: the notes kolvar gives on it, on standard error, and
-// its size only when no card holds it. They never stop the transfer.
+// its size only when no card holds it: the figure of what is sent. They never stop the
+// transfer. text: the program as it is sent, each line in its place (none: the file itself).
 void SayNotesBeforeSending(const std::string& name, basic::Charset charset,
-                           const basic::Machine& machine) {
+                           const basic::Machine& machine, const std::string* text) {
   TextReader reader;
-  reader.Open(name);
+  if (text) {
+    reader.OpenText(*text);
+  } else {
+    reader.Open(name);
+  }
   std::string first;
   reader.ReadLine(first);
   std::string_view start = first;
@@ -154,14 +219,14 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset,
 // file split is whole: on_step(step, file_line) for each, until it gives false or the file
 // ends.
 template <typename OnStep>
-void ForEachTranslatedStep(RecordFile& file, basic::Charset charset, const basic::Machine& machine,
-                           OnStep&& on_step) {
+void ForEachTranslatedStep(ByteSource& source, basic::Charset charset,
+                           const basic::Machine& machine, OnStep&& on_step) {
   std::string window;
   bool at_file_start = true;
   int64_t file_line = 1;
   for (;;) {
-    while (window.size() < basic::kLongestSpelling && !file.AtEnd())
-      window.push_back(static_cast<char>(file.ReadRecord()));
+    while (window.size() < basic::kLongestSpelling && !source.AtEnd())
+      window.push_back(static_cast<char>(source.Next()));
     if (window.empty()) return;
     basic::Encoded step = basic::EncodeNext(window, at_file_start, charset, machine);
     at_file_start = false;
@@ -174,30 +239,33 @@ void ForEachTranslatedStep(RecordFile& file, basic::Charset charset, const basic
 // What a transfer that translates will send as it is (characters without a code), said
 // before its first byte, so that no note comes inside the progress line: at most
 // kMessagesShown, then how many more. Also with check=off, which silences the checks only.
-void SayTranslationNotes(RecordFile& file, const std::string& name, basic::Charset charset,
+void SayTranslationNotes(ByteSource& source, const std::string& name, basic::Charset charset,
                          const basic::Machine& machine) {
   const std::string shown = ShownText(name);
   CappedList<std::string> notes;
-  ForEachTranslatedStep(file, charset, machine, [&](const basic::Encoded& step, int64_t file_line) {
-    if (!step.note.empty())
-      notes.Add([&] { return shown + ":" + std::to_string(file_line) + ": " + step.note; });
-    return true;
-  });
+  ForEachTranslatedStep(
+      source, charset, machine, [&](const basic::Encoded& step, int64_t file_line) {
+        if (!step.note.empty())
+          notes.Add([&] { return shown + ":" + std::to_string(file_line) + ": " + step.note; });
+        return true;
+      });
   std::vector<std::string> said = notes.Kept();
   const int64_t kept = static_cast<int64_t>(said.size());
   if (std::string more = MoreLine(shown, notes.Count(), kept, "note"); !more.empty())
     said.push_back(std::move(more));
   if (!said.empty()) SayOnStandardError(said);
-  file.Rewind();
+  source.Rewind();
 }
 
-void SendFile(Console& console, Pacer& pacer, const Settings& settings,
-              const basic::Machine& machine, const std::string& name, HostFile& opened) {
-  RecordFile file;
-  file.Open(std::move(opened));
+// The bytes of source to the pocket computer, each when the pacer lets it go, with the
+// progress line on the screen, then the end-of-file byte; true when anything went out.
+bool SendBytes(Console& console, Pacer& pacer, const Settings& settings,
+               const basic::Machine& machine, const std::string& name, ByteSource& source) {
   bool first_byte = true;
   std::optional<uint8_t> last_byte;
-  ProgressDots dots(file.FileLength(), 10.0);
+  ProgressDots dots(source.FileLength(), 10.0);
+  int64_t consumed = 0;  // of the source's bytes
+  int64_t counted = 0;   // of the file's bytes, in the dots
   // One code to the pocket computer; false when the transfer ends (a key or the device ended
   // the wait).
   auto send = [&](uint8_t byte) {
@@ -209,27 +277,29 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings,
     }
     return true;
   };
-  auto count_dots = [&](size_t bytes) {
-    for (size_t i = 0; i < bytes; ++i)
+  // The dots of the file's bytes consumed so far, once the progress line has begun.
+  auto count_dots = [&] {
+    if (first_byte) return;
+    for (const int64_t taken = source.FileBytesOf(consumed); counted < taken; ++counted)
       if (dots.Count()) console.WriteText(".");
   };
   bool complete = true;
   if (settings.charset == basic::Charset::kNone) {
-    while (complete && !file.AtEnd()) {
+    while (complete && !source.AtEnd()) {
       if (console.KeyWaiting() || pacer.LinkLost()) {
         complete = false;
         break;
       }
-      uint8_t byte = file.ReadRecord();
+      uint8_t byte = source.Next();
       complete = send(byte);
       if (!complete) break;
-      count_dots(1);
+      ++consumed;
+      count_dots();
       complete = pacer.PauseAfter(byte);
     }
   } else {
-    SayTranslationNotes(file, name, settings.charset, machine);
-    size_t uncounted = 0;  // bytes taken before the first byte went out
-    ForEachTranslatedStep(file, settings.charset, machine,
+    SayTranslationNotes(source, name, settings.charset, machine);
+    ForEachTranslatedStep(source, settings.charset, machine,
                           [&](const basic::Encoded& step, int64_t) {
                             for (char code : step.codes) {
                               complete = !console.KeyWaiting() && !pacer.LinkLost() &&
@@ -237,12 +307,8 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings,
                                          pacer.PauseAfter(static_cast<uint8_t>(code));
                               if (!complete) return false;
                             }
-                            if (first_byte) {
-                              uncounted += step.consumed;
-                            } else {
-                              count_dots(uncounted + step.consumed);
-                              uncounted = 0;
-                            }
+                            consumed += static_cast<int64_t>(step.consumed);
+                            count_dots();
                             return true;
                           });
   }
@@ -252,7 +318,45 @@ void SendFile(Console& console, Pacer& pacer, const Settings& settings,
       pacer.Send(*send_eof))
     pacer.PauseAfter(*send_eof);
   console.WriteLine("fertig.");
+  return !first_byte;
+}
+
+void SendFile(Console& console, Pacer& pacer, const Settings& settings,
+              const basic::Machine& machine, const std::string& name, HostFile& opened) {
+  if (settings.check) SayNotesBeforeSending(name, settings.charset, machine, nullptr);
+  RecordFile file;
+  file.Open(std::move(opened));
+  FileSource source(file);
+  SendBytes(console, pacer, settings, machine, name, source);
   file.Close();
+}
+
+// remarks=drop: the whole program read first, from the open the file loop made, then its
+// lines sent without their remarks; the notes are those on the lines as they are sent. A file
+// that changed while it was read is not sent.
+void SendWithoutRemarks(Console& console, Pacer& pacer, const Settings& settings,
+                        const basic::Machine& machine, const std::string& name, HostFile& opened) {
+  std::string bytes;
+  const bool whole = opened.ReadWhole(&bytes, SourceSite::current());
+  const bool unchanged =
+      whole && opened.Status(SourceSite::current()).Unchanged(opened.StatusAtOpen());
+  opened.Close(SourceSite::current());
+  if (!unchanged) {
+    console.WriteLine("fertig.");
+    SayOnStandardError(ShownText(name) + " changed while it was read: not sent");
+    return;
+  }
+  if (settings.check) {
+    // Each line in its place, so that the notes give the file's lines; up to a Ctrl-Z.
+    const std::string placed = basic::DropRemarks(bytes, machine, true).text;
+    const std::string program = placed.substr(0, placed.find(static_cast<char>(kCtrlZ)));
+    SayNotesBeforeSending(name, settings.charset, machine, &program);
+  }
+  const basic::RemarklessProgram program = basic::DropRemarks(bytes, machine);
+  RemarklessSource source(program, static_cast<int64_t>(bytes.size()));
+  if (!SendBytes(console, pacer, settings, machine, name, source) && !bytes.empty() &&
+      program.text.empty())
+    SayOnStandardError(ShownText(name) + ": nothing is left to send without its remarks");
 }
 
 }  // namespace
@@ -273,8 +377,11 @@ int RunVarnel(Tool& tool, PcHardware& hardware) {
         console.WriteLine("Waiting for Pocket Computer.");
       },
       [&](const std::string& name, HostFile& file) {
-        if (start.settings.check) SayNotesBeforeSending(name, start.settings.charset, machine);
-        SendFile(console, pacer, start.settings, machine, name, file);
+        if (start.settings.drop_remarks) {
+          SendWithoutRemarks(console, pacer, start.settings, machine, name, file);
+        } else {
+          SendFile(console, pacer, start.settings, machine, name, file);
+        }
       });
   // A device that stopped working took the bytes sent since to nowhere.
   return hardware.LinkLost() ? 1 : 0;

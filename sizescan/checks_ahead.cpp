@@ -8,6 +8,7 @@
 #include "base/ordered_jobs.hpp"
 #include "base/source_site.hpp"
 #include "basic/checks.hpp"
+#include "basic/remarks.hpp"
 #include "common/text_file.hpp"
 #include "host/host_file.hpp"
 #include "host/processors.hpp"
@@ -58,22 +59,32 @@ std::optional<std::string> SmallFileBytes(const std::string& name, int64_t longe
 
 }  // namespace
 
-Found Examine(TextReader& program, basic::ProgramChecks& checks, const basic::Machine& machine,
-              const std::string& name, basic::Charset charset) {
+Found Examine(TextReader& program, basic::ProgramChecks& checks, const ProgramReading& reading,
+              const std::string& name) {
   Found found;
   found.scan = basic::ScanProgram(program);
-  checks.CheckFile(program, charset);
+  if (reading.drop_remarks) {
+    // The program as varnel sends it: its bytes up to a Ctrl-Z, each line in its place.
+    std::string bytes;
+    program.Rewind();
+    program.ForEachBlock([&bytes](std::string_view block) { bytes.append(block); });
+    checks.CheckText(basic::DropRemarks(bytes, *reading.machine, true).text, reading.charset);
+  } else {
+    checks.CheckFile(program, reading.charset);
+  }
   found.notes = checks.Notes(name);
   found.stored_bytes = checks.StoredBytes();
-  found.notes.push_back(basic::MemoryFitLine(machine, name, found.stored_bytes));
+  found.notes.push_back(
+      basic::MemoryFitLine(*reading.machine, name, found.stored_bytes,
+                           reading.drop_remarks ? -1 : checks.StoredBytesWithoutRemarks()));
   return found;
 }
 
-ChecksAhead::ChecksAhead(const std::vector<std::string>& names, const basic::Machine& machine,
-                         basic::Charset charset, int workers)
-    : machine_(machine), charset_(charset) {
+ChecksAhead::ChecksAhead(const std::vector<std::string>& names, const ProgramReading& reading,
+                         int workers)
+    : reading_(reading) {
   if (workers <= 0) return;
-  for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>(machine));
+  for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>(*reading.machine));
   for (const std::string& name : names) entries_.emplace_back().name = name;
   QueueUpTo(workers_.size() * kAheadPerWorker);
 }
@@ -94,17 +105,16 @@ void ChecksAhead::QueueUpTo(size_t count) {
   for (count = std::min(count, entries_.size()); queued_ < count; ++queued_) {
     Entry& entry = entries_[queued_];
     entry.worker = workers_[queued_ % workers_.size()].get();
-    const basic::Charset charset = charset_;
-    const basic::Machine& machine = machine_;
+    const ProgramReading& reading = reading_;
     Worker* worker = entry.worker;
-    entry.ticket = worker->jobs.Add([&entry, worker, &machine, charset] {
+    entry.ticket = worker->jobs.Add([&entry, worker, &reading] {
       if (entry.taken.exchange(true, std::memory_order_acq_rel)) return;
       try {
         std::optional<std::string> bytes = SmallFileBytes(entry.name, kLongestFile, &entry.status);
         if (!bytes) return;
         // As the run reads a file, from the bytes as they were read.
         worker->reader.OpenText(*bytes);
-        entry.found = Examine(worker->reader, worker->checks, machine, entry.name, charset);
+        entry.found = Examine(worker->reader, worker->checks, reading, entry.name);
         worker->reader.Close();
       } catch (...) {
         // Whatever went wrong here, the run does the file itself.

@@ -21,6 +21,14 @@
 
 namespace pc::kolvar {
 
+// How kolvar reads each program of a run: as the model of varnel.ini, the characters as the
+// cable sends them, and without its remarks where varnel sends it so.
+struct ProgramReading {
+  const basic::Machine* machine;
+  basic::Charset charset = basic::Charset::kNone;
+  bool drop_remarks = false;
+};
+
 // What the size scan and the checks find of one program.
 struct Found {
   basic::ProgramScan scan;
@@ -30,10 +38,12 @@ struct Found {
 };
 
 // Blocks while it reads. kolvar's work on one program, whoever does it (kolvar, or a worker
-// ahead of it): the size scan of program from its start, the checks of its lines (with the
-// characters as the cable sends them with charset), the notes and the fit line.
-Found Examine(TextReader& program, basic::ProgramChecks& checks, const basic::Machine& machine,
-              const std::string& name, basic::Charset charset);
+// ahead of it): the size scan of program from its start, the checks of its lines as reading
+// says (with drop_remarks, of the lines as varnel sends them, each in its file line), the
+// notes and the fit line (with what the program would store without its remarks, where that
+// is less and they are sent).
+Found Examine(TextReader& program, basic::ProgramChecks& checks, const ProgramReading& reading,
+              const std::string& name);
 
 class ChecksAhead {
  public:
@@ -45,8 +55,7 @@ class ChecksAhead {
   // Never blocks but to start the threads. Does the files of names, in their order and a few
   // at a time ahead of Take, on workers threads (none: nothing is done ahead). A file is only
   // read, never changed.
-  ChecksAhead(const std::vector<std::string>& names, const basic::Machine& machine,
-              basic::Charset charset, int workers);
+  ChecksAhead(const std::vector<std::string>& names, const ProgramReading& reading, int workers);
   // Blocks until the work that runs now has ended; what it found is dropped.
   ~ChecksAhead();
   ChecksAhead(const ChecksAhead&) = delete;
@@ -72,8 +81,7 @@ class ChecksAhead {
   struct Entry;
   void QueueUpTo(size_t count);
 
-  const basic::Machine& machine_;
-  basic::Charset charset_;
+  const ProgramReading reading_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::deque<Entry> entries_;  // one a name, in the list's order (never moved)
   size_t queued_ = 0;          // entries given to a worker

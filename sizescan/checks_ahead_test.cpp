@@ -29,7 +29,8 @@ ChecksAhead::Found FoundHere(const std::string& name, basic::Charset charset) {
   checks.CheckFile(reader, charset);
   reader.Close();
   std::vector<std::string> notes = checks.Notes(name);
-  notes.push_back(basic::MemoryFitLine(basic::Pc1360(), name, checks.StoredBytes()));
+  notes.push_back(basic::MemoryFitLine(basic::Pc1360(), name, checks.StoredBytes(),
+                                       checks.StoredBytesWithoutRemarks()));
   return {found.scan, notes, checks.StoredBytes()};
 }
 
@@ -84,7 +85,7 @@ TEST(ChecksAhead, GivesWhatTheRunsOwnThreadFindsOfTheSameFile) {
                                           "C.BAS", "A.BAS",    "A.BAS", "C.BAS"};
   for (basic::Charset charset : {basic::Charset::kNone, basic::Charset::kUtf8}) {
     for (int workers : {1, 2, 3}) {
-      ChecksAhead ahead(names, basic::Pc1360(), charset, workers);
+      ChecksAhead ahead(names, {&basic::Pc1360(), charset}, workers);
       for (const Take& take : takes) {
         std::string what = take.name;
         what += ", workers " + std::to_string(workers);
@@ -111,7 +112,7 @@ TEST(ChecksAhead, GivesWhatTheRunsOwnThreadFindsOfTheSameFile) {
 TEST(ChecksAhead, AFileTheWorkersHaveNotStartedOnIsTheRunsOwn) {
   TempDir dir;
   const std::vector<std::string> names = SmallPrograms(40);
-  ChecksAhead ahead(names, basic::Pc1360(), basic::Charset::kNone, 1);
+  ChecksAhead ahead(names, {&basic::Pc1360()}, 1);
   size_t done_ahead = 0;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i == 20) ahead.WaitForTheWorkers();  // from here on the workers are ahead
@@ -130,7 +131,7 @@ TEST(ChecksAhead, AFileTheWorkersHaveNotStartedOnIsTheRunsOwn) {
 TEST(ChecksAhead, WithoutWorkersNothingIsCheckedAhead) {
   TempDir dir;
   WriteFile("A.BAS", "10 END\r\n");
-  ChecksAhead ahead({"A.BAS", "A.BAS"}, basic::Pc1360(), basic::Charset::kNone, 0);
+  ChecksAhead ahead({"A.BAS", "A.BAS"}, {&basic::Pc1360()}, 0);
   EXPECT_FALSE(ahead.Take("A.BAS", StatusNow("A.BAS")));
   EXPECT_EQ(ChecksAhead::WorkersFor(1), 0);  // one file: its checks wait for nothing
 }
@@ -139,7 +140,7 @@ TEST(ChecksAhead, WithoutWorkersNothingIsCheckedAhead) {
 TEST(ChecksAhead, ARunThatEndsEarlyDropsWhatWasCheckedAhead) {
   TempDir dir;
   const std::vector<std::string> names = SmallPrograms(50);
-  ChecksAhead ahead(names, basic::Pc1360(), basic::Charset::kNone, 3);
+  ChecksAhead ahead(names, {&basic::Pc1360()}, 3);
   ahead.WaitForTheWorkers();
   EXPECT_TRUE(ahead.Take("P0.BAS", StatusNow("P0.BAS")));
 }

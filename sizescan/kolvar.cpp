@@ -26,8 +26,8 @@ constexpr FileToolTexts kTexts{
 };
 
 void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
-              basic::ProgramChecks& checks, ChecksAhead& ahead, const basic::Machine& machine,
-              basic::Charset charset, const std::string& name, HostFile& opened) {
+              basic::ProgramChecks& checks, ChecksAhead& ahead, const ProgramReading& reading,
+              const std::string& name, HostFile& opened) {
   const int64_t length = opened.StatusAtOpen().size;
   // What the threads ahead found of the file as it is now, if they could.
   std::optional<Found> found = ahead.Take(name, opened.StatusAtOpen());
@@ -37,7 +37,7 @@ void ScanFile(Console& console, TextWriter& size_log, TextReader& file,
   if (found) {
     CheckStop();  // a stop is seen at each file, as when the file is read
   } else {
-    found = Examine(file, checks, machine, name, charset);
+    found = Examine(file, checks, reading, name);
   }
   // The line numbers and the size in one pass over the bytes: the screen shows them in the
   // order of the two passes they stand for.
@@ -79,17 +79,16 @@ int RunKolvar(Tool& tool) {
   // varnel.ini read once, and a model= that names none said once.
   const CableSettings cable = ReadCableSettings();
   SayCableSettings(cable);
-  const basic::Charset charset = cable.charset;
-  const basic::Machine& machine = *cable.model;
-  TextReader reader;                     // one read buffer for every file of the run
-  basic::ProgramChecks checks(machine);  // and one set of the checks' tables
+  const ProgramReading reading{cable.model, cable.charset, cable.drop_remarks};
+  TextReader reader;                          // one read buffer for every file of the run
+  basic::ProgramChecks checks(*cable.model);  // and one set of the checks' tables
   checks.SetProcessors(UsableProcessors());
   std::optional<std::vector<std::string>> names = FileNames(tool, kTexts);
   if (!names) return 0;  // an empty typed name ends the run
   // The checks of the next small programs, made on other threads while one is shown.
-  ChecksAhead ahead(*names, machine, charset, ChecksAhead::WorkersFor(names->size()));
+  ChecksAhead ahead(*names, reading, ChecksAhead::WorkersFor(names->size()));
   ForEachFile(tool, kTexts, *names, [&](const std::string& name, HostFile& file) {
-    ScanFile(console, size_log, reader, checks, ahead, machine, charset, name, file);
+    ScanFile(console, size_log, reader, checks, ahead, reading, name, file);
   });
   size_log.Close();
   return 0;
