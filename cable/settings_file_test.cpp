@@ -196,6 +196,7 @@ TEST(Settings, TheTableWritesAndListsItsSettings) {
   settings.check = false;
   settings.charset = basic::Charset::kAscii;
   settings.model = &basic::Pc1450();
+  settings.drop_remarks = true;
   const std::vector<std::string_view> names = SettingNames();
   Read read = ReadOf(SettingsFileText(settings, names));
   EXPECT_TRUE(read.warnings.empty());
@@ -208,6 +209,8 @@ TEST(Settings, TheTableWritesAndListsItsSettings) {
   EXPECT_FALSE(read.settings.check);
   EXPECT_EQ(read.settings.charset, basic::Charset::kAscii);
   EXPECT_EQ(read.settings.model, &basic::Pc1450());
+  EXPECT_TRUE(read.settings.drop_remarks);
+  EXPECT_EQ(SettingText(settings, "remarks"), "remarks=drop");
   EXPECT_EQ(SettingText(settings, "model"), "model=1450");
   EXPECT_EQ(SettingsFileText(Settings{}, {}), "1\r\n1200\r\n");
   EXPECT_EQ(SettingText(settings, "handshake"), "handshake=cts");

@@ -182,10 +182,18 @@ class RemarklessSource final : public ByteSource {
   size_t line_ = 0;  // the first line not consumed whole
 };
 
+// Whether a file whose first line this is holds a program (its first line starts with a digit,
+// after a byte order mark), not data for INPUT #.
+bool StartsAsProgram(std::string_view first) {
+  if (first.starts_with(kByteOrderMark)) first.remove_prefix(kByteOrderMark.size());
+  return !first.empty() && first[0] >= '0' && first[0] <= '9';
+}
+
 // Before a program (a file whose first line starts with a digit, after a byte order mark;
 // not a data file for INPUT #) goes out: the notes kolvar gives on it, on standard error, and
 // its size only when no card holds it: the figure of what is sent. They never stop the
-// transfer. text: the program as it is sent, each line in its place (none: the file itself).
+// transfer. text: the program as it is sent, each line in its place (none: the file itself),
+// whose file is a program.
 void SayNotesBeforeSending(const std::string& name, basic::Charset charset,
                            const basic::Machine& machine, const std::string* text) {
   TextReader reader;
@@ -193,13 +201,11 @@ void SayNotesBeforeSending(const std::string& name, basic::Charset charset,
     reader.OpenText(*text);
   } else {
     reader.Open(name);
+    std::string first;
+    reader.ReadLine(first);
+    if (!StartsAsProgram(first)) return;
+    reader.Rewind();
   }
-  std::string first;
-  reader.ReadLine(first);
-  std::string_view start = first;
-  if (start.starts_with(kByteOrderMark)) start.remove_prefix(kByteOrderMark.size());
-  if (start.empty() || start[0] < '0' || start[0] > '9') return;
-  reader.Rewind();
   basic::ProgramChecks checks(machine);
   checks.SetProcessors(UsableProcessors());
   // Characters that the cable translates are no news; those it cannot are said while sending.
@@ -346,7 +352,8 @@ void SendWithoutRemarks(Console& console, Pacer& pacer, const Settings& settings
     SayOnStandardError(ShownText(name) + " changed while it was read: not sent");
     return;
   }
-  if (settings.check) {
+  if (settings.check &&
+      StartsAsProgram(std::string_view(bytes).substr(0, bytes.find_first_of("\r\n")))) {
     // Each line in its place, so that the notes give the file's lines; up to a Ctrl-Z.
     const std::string placed = basic::DropRemarks(bytes, machine, true).text;
     const std::string program = placed.substr(0, placed.find(static_cast<char>(kCtrlZ)));

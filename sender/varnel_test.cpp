@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "basic/checks.hpp"
+#include "basic/pc1360.hpp"
 #include "doubles/pocket_computer.hpp"
 #include "doubles/scripted_console.hpp"
 #include "serial/pc/virtual_pc.hpp"
@@ -497,6 +499,82 @@ TEST(VarnelModel, TheNotesAreTheModelsAndAModelThatIsNoneStops) {
   EXPECT_EQ(stopped.exit_code, 106);
   EXPECT_EQ(screen.substr(0, 21), "Runtime error 106 at ") << screen;
   EXPECT_EQ(stopped.com1.SentText(), "");
+}
+
+// remarks=drop: each line goes without its remark, through the virtual pocket computer, as
+// DropRemarks gives it; the dots count the file, dropped bytes included; the notes are those of
+// the lines as sent (a line too long only by its remark is none), in their file lines; the
+// end-of-file byte and the charset work as before. The file stays as it is.
+TEST(VarnelRemarks, EachLineGoesWithoutItsRemark) {
+  TempDir dir;
+  const std::string program =
+      "10 REM A GAME\r"
+      "20 A=1:REM SET A\r"
+      "30 IF A THEN REM X\r"
+      "40 PRINT \"A:REM\":GOTO 60\r"
+      "50 REM " +
+      std::string(260, 'x') +
+      "\r"
+      "60 REM LOOP\r"
+      "70 B=2:REMY\r"
+      "80 REM   \r"
+      "90 GOTO 99\r";
+  const std::string sent =
+      "20 A=1\r"
+      "30 IF A THEN REM\r"
+      "40 PRINT \"A:REM\":GOTO 60\r"
+      "60 REM\r"
+      "70 B=2\r"
+      "90 GOTO 99\r";
+  WriteFile("P.BAS", program);
+  WriteFile("varnel.ini", "1\r\n1200\r\nremarks=drop\r\nsend_eof=26\r\n");
+  VarnelRig rig;
+  ::testing::internal::CaptureStderr();
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "P.BAS:9: line 90: GOTO 99: there is no line 99\n");
+  EXPECT_EQ(rig.com1.SentText(), sent + "\x1A");
+  EXPECT_EQ(ReadFile("P.BAS"), program);
+  // The dots count the file: as many as for the whole file sent as it is.
+  WriteFile("varnel.ini", "1\r\n1200\r\ncheck=off\r\n");
+  VarnelRig whole;
+  const std::string whole_screen = whole.Run({"P.BAS"});
+  EXPECT_EQ(screen.substr(screen.find("Sending")),
+            whole_screen.substr(whole_screen.find("Sending")));
+  // What kolvar says the machine will store of it is what the pocket computer was sent.
+  basic::ProgramChecks sent_checks(basic::Pc1360());
+  sent_checks.CheckText(sent, basic::Charset::kNone);
+  basic::ProgramChecks file_checks(basic::Pc1360());
+  file_checks.CheckText(program, basic::Charset::kNone);
+  EXPECT_EQ(file_checks.StoredBytesWithoutRemarks(), sent_checks.StoredBytes());
+  // With a charset the lines are translated as they go.
+  WriteFile("P.BAS", "10 PRINT \"\xCF\x80\":REM \xCF\x80\r");
+  WriteFile("varnel.ini", "1\r\n1200\r\nremarks=drop\r\ncharset=utf8\r\n");
+  VarnelRig translated;
+  translated.Run({"P.BAS"});
+  EXPECT_EQ(translated.com1.SentText(), "10 PRINT \"\xFB\"\r");
+}
+
+// A program of nothing but remarks sends nothing: "fertig." alone, and a note.
+TEST(VarnelRemarks, NothingLeftToSend) {
+  TempDir dir;
+  WriteFile("P.BAS", "10 REM ONE\r\n20 REM TWO\r\n");
+  WriteFile("varnel.ini", "1\r\n1200\r\nremarks=drop\r\n");
+  VarnelRig rig;
+  ::testing::internal::CaptureStderr();
+  std::string screen = rig.Run({"P.BAS"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "P.BAS: nothing is left to send without its remarks\n");
+  EXPECT_EQ(screen.substr(screen.find("Waiting")), "Waiting for Pocket Computer.\nfertig.\n");
+  EXPECT_EQ(rig.com1.SentText(), "");
+  EXPECT_EQ(rig.exit_code, 0);
+  WriteFile("varnel.ini", "1\r\n1200\r\nremarks=none\r\n");
+  VarnelRig stopped;
+  ::testing::internal::CaptureStderr();
+  screen = stopped.Run({"P.BAS"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "varnel.ini line 3: remarks must be keep or drop\n");
+  EXPECT_EQ(stopped.exit_code, 106);
 }
 
 TEST(VarnelCharset, AnUnknownCharsetStopsWithError106) {

@@ -81,6 +81,41 @@ TEST(Kolvar, TheModelOfVarnelIni) {
   EXPECT_EQ(ReadFile("prglist.txt"), log);
 }
 
+// A program whose remarks take bytes: the card line says what it would store without them and
+// what that fits. With remarks=drop in varnel.ini the figure is that of what varnel sends, the
+// notes are those of the lines as sent, and the line has no such end; the screen and the log
+// stay the size rule's.
+TEST(Kolvar, WhatTheRemarksCost) {
+  TempDir dir;
+  std::string program;
+  for (int line = 1; line <= 40; ++line)
+    program += std::to_string(line * 10) + " A=" + std::to_string(line) + ":REM " +
+               std::string(60, 'x') + "\r\n";
+  program += "500 REM " + std::string(300, 'y') + "\r\n";  // too long to store, as it is
+  WriteFile("GAME.BAS", program);
+  WriteFile("PLAIN.BAS", "10 END\r\n");
+  ::testing::internal::CaptureStderr();
+  testing::ToolRun run = RunKolvarWith({"GAME.BAS", "PLAIN.BAS"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "GAME.BAS:41: line 500: 302 bytes: the PC-1360 cannot store more than 254 (kolvar "
+            "counts the first 255)\n"
+            "GAME.BAS: stored in 2831 bytes: needs an 8 KB card (3727 bytes left for "
+            "variables); without remarks stored in 311 bytes: fits every card (2 KB card: 103 "
+            "bytes left) with remarks=drop\n"
+            "PLAIN.BAS: stored in 6 bytes: fits every card (2 KB card: 408 bytes left)\n");
+  const std::string screen = run.screen;
+  const std::string log = ReadFile("prglist.txt");
+  WriteFile("varnel.ini", "1\r\n1200\r\nremarks=drop\r\n");
+  std::filesystem::remove("prglist.txt");
+  ::testing::internal::CaptureStderr();
+  run = RunKolvarWith({"GAME.BAS", "PLAIN.BAS"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "GAME.BAS: stored in 311 bytes: fits every card (2 KB card: 103 bytes left)\n"
+            "PLAIN.BAS: stored in 6 bytes: fits every card (2 KB card: 408 bytes left)\n");
+  EXPECT_EQ(run.screen, screen);
+  EXPECT_EQ(ReadFile("prglist.txt"), log);
+}
+
 // A file's bytes and a name's never reach the terminal as control bytes: the banner, the name
 // line and the first and last line numbers show them as \xHH (a program that starts with a
 // terminal reset resets nothing); the log keeps them as they are. DEL is the control byte that
