@@ -79,8 +79,11 @@ struct LineFacts {
   // lacks, and where it stands.
   const Keyword* foreign_keyword = nullptr;
   TextSpan foreign_keyword_text;
-  std::optional<RemarkAt> remark;
+  // Its remark: none, one that starts its statement, or one after something of it (THEN);
+  // and the body's bytes before it.
+  enum class Remark : uint8_t { kNone, kStartsStatement, kInStatement } remark = Remark::kNone;
   bool jumps_anywhere = false;  // a jump whose target the text does not give
+  uint32_t remark_body_before = 0;
   ByteFacts as_codes, as_utf8;
   // Whether either way of reading the characters gives some byte worth a note, or a line of
   // more characters than the width.
@@ -152,7 +155,11 @@ struct TokenFacts {
     facts.jumps_anywhere = facts.jumps_anywhere || JumpsAnywhere(site, keyword);
   }
   void Statement(TextSpan) {}
-  void Remark(const RemarkAt& remark) { facts.remark = remark; }
+  void Remark(const RemarkAt& remark) {
+    facts.remark = remark.starts_statement ? LineFacts::Remark::kStartsStatement
+                                           : LineFacts::Remark::kInStatement;
+    facts.remark_body_before = static_cast<uint32_t>(remark.body_before);
+  }
   // Once the line is read.
   void Finish() {
     if (last_string)
@@ -304,7 +311,8 @@ struct ProgramChecks::State {
         held_at(model),
         remarkless(model),
         named(seen.size()),
-        coded(seen.size()) {}
+        coded(seen.size()),
+        differs(seen.size()) {}
 
   const Machine& machine;
   StoredProgram program;
@@ -329,12 +337,22 @@ struct ProgramChecks::State {
   bool lf_alone = false;
   bool keep_lines = false;
   std::map<uint32_t, HeldLine> held_lines;
-  // What the machine would store of the file without its remarks (DropRemarks): the program
-  // of the lines as sent, the numbers a target names, whether a jump may land anywhere, and
-  // the lines that are only a remark and go whole unless a jump may need them.
-  StoredProgram remarkless;
-  std::vector<uint64_t> named, coded;  // coded: a line more than a remark came
-  std::vector<uint32_t> numbers_named, numbers_coded;
+  // What the machine would store of the file without its remarks (DropRemarks): the line it
+  // would hold of each number where that is not the program's (a line cut before its remark,
+  // or another line kept), the numbers a target names, whether a jump may land anywhere, and
+  // the lines that are only a remark and go whole unless a jump may need them. A file without
+  // remarks costs nothing here but two bits a line.
+  struct SentLine {
+    size_t body = 0;
+    int64_t file_line = 0;  // 0: none held
+    bool operator==(const SentLine&) const = default;
+  };
+  LineNumberTable<SentLine> remarkless;         // where differs has the number's bit
+  std::vector<uint64_t> named, coded, differs;  // coded: a line more than a remark came
+  std::vector<uint32_t> numbers_named, numbers_coded, numbers_differ;
+  SentLine WithoutRemarksOf(uint32_t number) const {
+    return Bit(differs, number) ? remarkless[number] : HeldOf(number);
+  }
   bool any_jumps_anywhere = false;
   std::vector<std::pair<uint32_t, int64_t>> remark_lines;  // number, file line
   int64_t remarkless_bytes = 0;
@@ -358,7 +376,8 @@ struct ProgramChecks::State {
     previous_number = -1;
     lf_alone = false;
     held_lines.clear();
-    remarkless.StartFile(cable);
+    for (uint32_t number : numbers_differ) differs[number / 64] = 0;
+    numbers_differ.clear();
     for (uint32_t number : numbers_named) named[number / 64] = 0;
     numbers_named.clear();
     for (uint32_t number : numbers_coded) coded[number / 64] = 0;
@@ -411,8 +430,12 @@ struct ProgramChecks::State {
   void Check(const ReadLine<LineFacts>& line);
   void KeepJumps(const ReadLine<LineFacts>& line);
   void KeepLine(const ReadLine<LineFacts>& line);
-  // The line as remarks=drop sends it, into remarkless.
+  // The line as remarks=drop sends it, into remarkless where it makes a difference; before
+  // program keeps the line.
   void KeepWithoutRemark(const ReadLine<LineFacts>& line);
+  SentLine HeldOf(uint32_t number) const {
+    return {program.BodyOf(number), program.FileLineOf(number)};
+  }
   static void Mark(std::vector<uint64_t>& bits, std::vector<uint32_t>& set, uint32_t n) {
     if (Bit(bits, n)) return;
     bits[n / 64] |= uint64_t{1} << (n % 64);
@@ -460,26 +483,47 @@ void ProgramChecks::State::KeepWithoutRemark(const ReadLine<LineFacts>& line) {
     if (target.number <= highest) Mark(named, numbers_named, target.number);
   any_jumps_anywhere = any_jumps_anywhere || line.facts.jumps_anywhere;
   const std::optional<uint32_t>& number = line.summary.number;
-  const bool numbered = number && *number <= highest;
-  if (!line.facts.remark) {
-    if (numbered) Mark(coded, numbers_coded, *number);
-    remarkless.Keep(line.summary, line.file_line, line.cut);
-    return;
+  const bool numbered = number && *number >= 1 && *number <= highest;
+  if (!numbered) return;  // the machine holds nothing of it either way
+  const LineFacts& facts = line.facts;
+  if (facts.remark == LineFacts::Remark::kNone) {
+    Mark(coded, numbers_coded, *number);
+    if (!Bit(differs, *number)) return;  // held alike, and stays so
   }
   // As DropRemarks cuts the line: before the colon of a remark that starts its statement, or
   // after REM; a line that is only a remark is its number and REM until the file's end tells
   // whether it goes whole.
-  const RemarkAt& remark = *line.facts.remark;
   LineSummary sent = line.summary;
-  const bool alone = remark.starts_statement && remark.body_before <= 1;
-  const bool after_code = numbered && Bit(coded, *number);
-  if (numbered && !alone) Mark(coded, numbers_coded, *number);
-  sent.body_bytes = alone                     ? machine.KeywordBytes()
-                    : remark.starts_statement ? remark.body_before - 1
-                                              : remark.body_before + machine.KeywordBytes();
-  sent.stored = numbered && *number >= 1 && sent.body_bytes <= machine.Limits().body_bytes;
-  remarkless.Keep(sent, line.file_line, line.cut);
-  if (alone && !after_code && numbered) remark_lines.push_back({*number, line.file_line});
+  if (facts.remark != LineFacts::Remark::kNone) {
+    const bool starts_statement = facts.remark == LineFacts::Remark::kStartsStatement;
+    const bool alone = starts_statement && facts.remark_body_before <= 1;
+    if (alone && !Bit(coded, *number)) remark_lines.push_back({*number, line.file_line});
+    if (!alone) Mark(coded, numbers_coded, *number);
+    sent.body_bytes = alone              ? machine.KeywordBytes()
+                      : starts_statement ? facts.remark_body_before - 1
+                                         : facts.remark_body_before + machine.KeywordBytes();
+    sent.stored = sent.body_bytes <= machine.Limits().body_bytes;
+  }
+  // As StoredProgram keeps a line: a body too long leaves the line before.
+  SentLine without = WithoutRemarksOf(*number);
+  if (sent.stored && !line.cut) {
+    without = {sent.body_bytes, line.file_line};
+  } else if (sent.only_number) {
+    without = {};
+  }
+  // The program's line after this one, as program.Keep will make it.
+  SentLine program_held = HeldOf(*number);
+  if (line.summary.stored && !line.cut) {
+    program_held = {line.summary.body_bytes, line.file_line};
+  } else if (line.summary.only_number) {
+    program_held = {};
+  }
+  if (without == program_held) {
+    differs[*number / 64] &= ~(uint64_t{1} << (*number % 64));  // held alike again
+    return;
+  }
+  remarkless[*number] = without;
+  Mark(differs, numbers_differ, *number);
 }
 
 void ProgramChecks::State::KeepLine(const ReadLine<LineFacts>& line) {
@@ -543,11 +587,22 @@ void ProgramChecks::State::Finish() {
   const uint32_t highest = machine.Limits().highest_number;
   // The lines that are only a remark go whole where no jump may need them; one that a later
   // line of its number replaced is gone already.
-  remarkless_bytes = remarkless.Bytes();
-  if (!any_jumps_anywhere)
+  auto size = [](const SentLine& line) {
+    return line.file_line != 0 ? static_cast<int64_t>(line.body) + 4 : 0;
+  };
+  remarkless_bytes = program.Bytes();
+  if (!any_jumps_anywhere) {
     for (const auto& [number, file_line] : remark_lines)
-      if (!Bit(named, number) && remarkless.FileLineOf(number) == file_line)
+      if (!Bit(named, number) && WithoutRemarksOf(number).file_line == file_line)
         remarkless_bytes -= static_cast<int64_t>(machine.KeywordBytes()) + 4;
+  }
+  // Each number that differs once (a number may be listed more than once: its bit is
+  // cleared as it is counted; the next file clears them anyway).
+  for (uint32_t number : numbers_differ) {
+    if (!Bit(differs, number)) continue;
+    remarkless_bytes += size(remarkless[number]) - size(HeldOf(number));
+    differs[number / 64] &= ~(uint64_t{1} << (number % 64));
+  }
   // The held lines with jumps, in file order.
   std::vector<std::pair<int64_t, const HeldJumps*>> in_order;
   for (const HeldJumps& line : held)

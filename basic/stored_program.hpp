@@ -54,6 +54,10 @@ class StoredProgram {
   int64_t FileLineOf(uint32_t number) const {
     return number < file_line_of_.Entries() ? file_line_of_[number] : 0;
   }
+  // Never blocks, changes nothing. The body's bytes of that line, 0 for none.
+  size_t BodyOf(uint32_t number) const {
+    return number < body_of_.Entries() ? body_of_[number] : 0;
+  }
 
  private:
   const Machine& machine_;
