@@ -116,7 +116,7 @@ RemarklessProgram DropRemarks(std::string_view program, const Machine& machine,
         kept = line.text.substr(0, mark.size() + cut);
       } else if (!remark.starts_statement) {
         kept = line.text.substr(0, mark.size() + remark.text.End());
-      } else if (targets.computed || targets.named[*number] || (numbered && sent[*number])) {
+      } else if (targets.computed || (numbered && (targets.named[*number] || sent[*number]))) {
         // A line that is only a remark, which a jump may need or which must replace an
         // earlier line: its number and REM.
         replaced.assign(mark).append(text.substr(0, number_text.End()));

@@ -49,6 +49,8 @@ TEST(DropRemarks, EachLineAsItIsSent) {
        "10 A\r\x1A"
        "20 B:REM Y\r"},
       {"lines without a number stay", "REM NOT A LINE\r10 END\r", "REM NOT A LINE\r10 END\r"},
+      {"a number no line can have: the machine holds nothing of it either way",
+       "70000 REM X\r10 END\r", "10 END\r"},
       {"the model's REM: on the PC-1350 DELETE is no jump", "10 REM X\r20 DELETE 10\r",
        "20 DELETE 10\r", &Pc1350()},
   };
