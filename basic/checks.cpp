@@ -392,10 +392,6 @@ struct ProgramChecks::State {
   static bool Bit(const std::vector<uint64_t>& bits, uint32_t n) {
     return (bits[n / 64] >> (n % 64)) & 1;
   }
-  void SetBit(std::vector<uint64_t>& bits, uint32_t n) {
-    bits[n / 64] |= uint64_t{1} << (n % 64);
-    numbers_set.push_back(n);
-  }
 
   // The text is made only for a note that is kept.
   template <typename MakeText>
@@ -504,20 +500,21 @@ void ProgramChecks::State::KeepWithoutRemark(const ReadLine<LineFacts>& line) {
                                          : facts.remark_body_before + machine.KeywordBytes();
     sent.stored = sent.body_bytes <= machine.Limits().body_bytes;
   }
-  // As StoredProgram keeps a line: a body too long leaves the line before.
-  SentLine without = WithoutRemarksOf(*number);
-  if (sent.stored && !line.cut) {
-    without = {sent.body_bytes, line.file_line};
-  } else if (sent.only_number) {
-    without = {};
-  }
-  // The program's line after this one, as program.Keep will make it.
-  SentLine program_held = HeldOf(*number);
-  if (line.summary.stored && !line.cut) {
-    program_held = {line.summary.body_bytes, line.file_line};
-  } else if (line.summary.only_number) {
-    program_held = {};
-  }
+  // The line held after this one, as StoredProgram keeps a line: without the remarks, and in
+  // the program (as program.Keep will make it).
+  auto after = [&line](const SentLine& before, const LineSummary& summary) {
+    switch (EffectOf(summary, line.cut)) {
+      case LineEffect::kTakesPlace:
+        return SentLine{summary.body_bytes, line.file_line};
+      case LineEffect::kDeletes:
+        return SentLine{};
+      case LineEffect::kLeaves:
+        break;
+    }
+    return before;
+  };
+  const SentLine without = after(WithoutRemarksOf(*number), sent);
+  const SentLine program_held = after(HeldOf(*number), line.summary);
   if (without == program_held) {
     differs[*number / 64] &= ~(uint64_t{1} << (*number % 64));  // held alike again
     return;
@@ -714,7 +711,7 @@ void ProgramChecks::State::CheckNumber(uint32_t number, std::string_view digits,
              std::to_string(first_line_of[number]) + "): typed, the second replaces the first";
     });
   } else {
-    SetBit(seen, number);
+    Mark(seen, numbers_set, number);
     first_line_of[number] = file_line;
     if (previous_number > static_cast<int64_t>(number))
       Add(kOrder, file_line, [&] {

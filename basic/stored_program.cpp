@@ -58,8 +58,9 @@ void StoredProgram::Keep(const LineSummary& stored, int64_t file_line, bool cut)
   // A body too long to store leaves the earlier line of that number as it was: the machine
   // refuses the new one. Otherwise the earlier line is gone: replaced, or deleted by the
   // number alone.
-  const bool kept = stored.stored && !cut;
-  if (!kept && !stored.only_number) return;
+  const LineEffect effect = EffectOf(stored, cut);
+  if (effect == LineEffect::kLeaves) return;
+  const bool kept = effect == LineEffect::kTakesPlace;
   const uint32_t number = *stored.number;
   if (body_of_[number] != 0) {
     bytes_ -= body_of_[number] + 4;

@@ -26,6 +26,14 @@ std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line);
 std::string_view TextToRead(std::string_view line, int64_t file_line, Charset charset,
                             const Machine& machine, std::string& codes);
 
+// What a line does to the line the machine holds of its number: takes its place, deletes it
+// (the number alone), or leaves it as it was (a body too long to store, a cut line).
+enum class LineEffect : uint8_t { kTakesPlace, kDeletes, kLeaves };
+inline LineEffect EffectOf(const LineSummary& line, bool cut) {
+  if (line.stored && !cut) return LineEffect::kTakesPlace;
+  return line.only_number ? LineEffect::kDeletes : LineEffect::kLeaves;
+}
+
 class StoredProgram {
  public:
   explicit StoredProgram(const Machine& machine, Charset charset = Charset::kNone)

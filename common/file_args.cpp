@@ -38,20 +38,21 @@ void ReportNotFound(Console& console, const FileToolTexts& texts, const std::str
   console.WriteLine(Text() << "File " << ShownText(name) << texts.not_found_tail);
 }
 
+std::string WhyNotOpened(const std::string& name, int host_error) {
+  FileStatus status;
+  if (host_error == 0 || !StatusOf(name, &status) || !status.regular) return {};
+  if (IsInUse(host_error)) return ShownText(name) + " is in use by another program";
+  if (status.read_only) return ShownText(name) + " is read-only";
+  if (IsPermissionDenied(host_error)) return ShownText(name) + ": permission denied";
+  return {};
+}
+
 namespace {
 
 // Why a plain file that is there failed the probe, on standard error beside the screen's "not
 // found": another program holds it, it is read-only, or its rights refuse the access.
 void SayWhyNotOpened(const std::string& name, int host_error) {
-  FileStatus status;
-  if (host_error == 0 || !StatusOf(name, &status) || !status.regular) return;
-  if (IsInUse(host_error)) {
-    SayOnStandardError(ShownText(name) + " is in use by another program");
-  } else if (status.read_only) {
-    SayOnStandardError(ShownText(name) + " is read-only");
-  } else if (IsPermissionDenied(host_error)) {
-    SayOnStandardError(ShownText(name) + ": permission denied");
-  }
+  if (std::string why = WhyNotOpened(name, host_error); !why.empty()) SayOnStandardError(why);
 }
 
 }  // namespace

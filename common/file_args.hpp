@@ -43,6 +43,12 @@ std::string AskFileName(Console& console, std::string_view prompt);
 
 void ReportNotFound(Console& console, const FileToolTexts& texts, const std::string& name);
 
+// Never blocks for long. Why a plain file that is there failed its open with host_error, as
+// standard error says it beside a "not found": "NAME is in use by another program", "NAME is
+// read-only", "NAME: permission denied"; empty when there is nothing more to say (no error,
+// no such file, no plain file, another error).
+std::string WhyNotOpened(const std::string& name, int host_error);
+
 // Each name in turn: the per-file work when it exists (opened with access: kReplace for files
 // that are replaced in place), the not-found line otherwise, with why on standard error.
 void ForEachFile(Tool& tool, const FileToolTexts& texts, const std::vector<std::string>& names,

@@ -62,8 +62,7 @@ std::string WhyNotReadable(const std::string& name, HostFile& file) {
   const bool there = StatusOf(name, &status);
   if (error == 0 || (there && !status.regular)) return shown + ": not a plain file";
   if (!there || IsNotFound(error)) return shown + ": not found";
-  if (IsInUse(error)) return shown + " is in use by another program";
-  if (IsPermissionDenied(error)) return shown + ": permission denied";
+  if (std::string why = WhyNotOpened(name, error); !why.empty()) return why;
   return shown + ": cannot be read";
 }
 
@@ -100,14 +99,14 @@ int RunBascmp(Tool& tool) {
   const std::string& first_name = run->files[0];
   const std::string& second_name = run->files[1];
   std::vector<Held> held;
+  basic::ProgramChecks checks(machine);  // its tables set up once for both files
+  checks.SetKeepLines(true);
   for (const std::string& name : run->files) {
     HostFile file;
     if (std::string why = WhyNotReadable(name, file); !why.empty()) {
       SayOnStandardError(why);
       return 2;
     }
-    basic::ProgramChecks checks(machine);
-    checks.SetKeepLines(true);
     try {
       held.push_back(Read(name, file, checks, cable.charset));
     } catch (const RunError&) {

@@ -18,9 +18,11 @@ namespace pc::renum {
 struct RenumberOptions {
   uint32_t start = 10;
   uint32_t step = 10;
-  uint32_t first = 1;     // the range of old numbers that are renumbered
-  uint32_t last = 65279;  // (a renumberer may give more; the range ends at the machine's)
-  bool force = false;     // renumber a program with computed targets too, with a note at each
+  // The range of old numbers that are renumbered; it ends at the machine's highest line
+  // number however far last goes.
+  uint32_t first = 1;
+  uint32_t last = UINT32_MAX;
+  bool force = false;  // renumber a program with computed targets too, with a note at each
   // The characters as the cable will send them (varnel.ini's charset), for the width of a line.
   basic::Charset charset = basic::Charset::kNone;
   // Whether the renumbered file is made (bytes); a dry run asks only what would change.
