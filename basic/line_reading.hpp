@@ -14,15 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "basic/stored_line.hpp"
 
 namespace pc::basic::reading {
 
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-inline char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 // What a byte starts in a line's body: a blank, a string, a word (letters, "$", "#" and ".";
 // digits and every other sign end a word) or one byte of something else.
@@ -167,7 +165,7 @@ class LineReader {
       const Keyword* keyword = machine_.LongestKeywordAt({line_.data() + at, end - at}, &length);
       if (!keyword) {
         ++head_.summary.body_bytes;
-        Emit(Upper(line_[at]));
+        Emit(UpperAscii(line_[at]));
         InList(at);
         ++at;
         continue;
@@ -196,7 +194,7 @@ class LineReader {
         std::all_of(line_.begin() + statement_start_, line_.begin() + rem.offset, IsLineBlank);
     sink_.Remark({rem, head_.summary.body_bytes - machine_.KeywordBytes(), starts_statement});
     head_.summary.body_bytes += word_end - at;
-    for (size_t i = at; i < word_end; ++i) Emit(Upper(line_[i]));
+    for (size_t i = at; i < word_end; ++i) Emit(UpperAscii(line_[i]));
     at = SkipBlanks(line_, word_end);
     head_.summary.body_bytes += line_.size() - at;
     Emit(line_.substr(at));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "common/shown_text.hpp"
 
 namespace pc::basic {
@@ -14,10 +15,6 @@ namespace {
 // a look-up compares a few packed words, never a text.
 constexpr size_t kLongestSpelling = 8;
 constexpr size_t kSecondClasses = 28;  // A-Z, ".", "$"
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 int SecondClass(char upper) {
   if (upper >= 'A' && upper <= 'Z') return upper - 'A';
@@ -31,7 +28,7 @@ uint64_t Packed(std::string_view text) {
   uint64_t packed = 0;
   const size_t length = std::min(text.size(), kLongestSpelling);
   for (size_t i = 0; i < length; ++i)
-    packed |= static_cast<uint64_t>(static_cast<uint8_t>(Upper(text[i]))) << (8 * i);
+    packed |= static_cast<uint64_t>(static_cast<uint8_t>(UpperAscii(text[i]))) << (8 * i);
   return packed;
 }
 
@@ -117,7 +114,7 @@ const Keyword* Machine::KeywordNamed(std::string_view text) const {
 
 const Keyword* Machine::LongestKeywordAt(std::string_view text, size_t* length) const {
   if (text.size() < 2) return nullptr;  // every spelling has two characters at least
-  const std::optional<size_t> bucket = BucketOf(Upper(text[0]), Upper(text[1]));
+  const std::optional<size_t> bucket = BucketOf(UpperAscii(text[0]), UpperAscii(text[1]));
   if (!bucket) return nullptr;
   const uint64_t packed = Packed(text);
   for (const Lookup::Candidate& candidate : lookup_->buckets[*bucket]) {

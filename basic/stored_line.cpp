@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "base/bytes.hpp"
 #include "basic/line_reading.hpp"
 
 namespace pc::basic {
@@ -20,10 +21,7 @@ struct StoredLineSink {
   void Site(const NumberSite& site, const KeywordInLine&) { line.sites.push_back(site); }
   void Statement(TextSpan statement) { line.statements.push_back(statement); }
   void String(TextSpan string) { line.strings.push_back(string); }
-  void Remark(const RemarkAt& remark) {
-    line.remark = remark.text.offset;
-    line.remark_at = remark;
-  }
+  void Remark(const RemarkAt& remark) { line.remark = remark.text.offset; }
 };
 
 LineHead ReadInto(std::string_view line, const Machine& machine, StoredLine& read,
@@ -93,7 +91,7 @@ std::string ReadingOfWord(std::string_view word, const Machine& machine) {
   auto letters_up_to = [&](size_t end) {
     if (end <= at) return;
     if (!reading.empty()) reading.push_back(' ');
-    for (size_t i = at; i < end; ++i) reading.push_back(reading::Upper(line[i]));
+    for (size_t i = at; i < end; ++i) reading.push_back(UpperAscii(line[i]));
   };
   for (const KeywordInLine& keyword : keywords.found) {
     letters_up_to(keyword.text.offset);

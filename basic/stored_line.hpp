@@ -107,8 +107,7 @@ struct StoredLine {
   std::vector<NumberSite> sites;  // one a keyword that takes line numbers, in order
   std::vector<TextSpan> strings;  // each with its quotes
   std::optional<size_t> remark;   // where REM starts
-  std::optional<RemarkAt> remark_at;
-  ReadingRoom room;  // the reading's own, kept for the next line
+  ReadingRoom room;               // the reading's own, kept for the next line
 };
 
 // What the stored size needs of a line: its number, whether the machine keeps it, its body.

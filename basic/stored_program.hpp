@@ -4,7 +4,9 @@
 // deletes it. Characters count as varnel sends them: with a charset, a character of the
 // machine's table or a placeholder is one code. The program's end mark is the machine's and
 // is not counted (the cards' figures are for the program and its variables).
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,42 @@ namespace pc::basic {
 // Never blocks. The line without the byte order mark that the file's first line may start
 // with (an editor's, never part of the program).
 std::string_view WithoutByteOrderMark(std::string_view line, int64_t file_line);
+
+// One line of a whole program text: where its text and its line end stand (the tokenizer's
+// spans count from text_begin, after a byte order mark on line 1), and where the next begins.
+struct LineSpan {
+  size_t begin = 0, end = 0;  // its text, without the line end
+  size_t text_begin = 0;
+  size_t next = 0;  // after its line end
+};
+
+// Never blocks. on_line(span, file_line) for each line of a program's whole text, in order,
+// file_line counted from 1: each ends at CR LF, CR or LF. The next CR and the next LF are each
+// looked for once (memchr), whatever the lines' ends.
+template <typename OnLine>
+void ForEachLine(std::string_view program, OnLine&& on_line) {
+  int64_t file_line = 0;
+  size_t next_cr = 0, next_lf = 0;  // from here on, or the end
+  auto next = [&](size_t& cached, char c, size_t from) {
+    if (cached >= from && (cached == program.size() || program[cached] == c)) return cached;
+    const void* found = std::memchr(program.data() + from, c, program.size() - from);
+    cached = found ? static_cast<size_t>(static_cast<const char*>(found) - program.data())
+                   : program.size();
+    return cached;
+  };
+  for (size_t at = 0; at < program.size();) {
+    const size_t end = std::min(next(next_cr, '\r', at), next(next_lf, '\n', at));
+    LineSpan line{at, end, at, end};
+    if (file_line == 0) {
+      const std::string_view text = program.substr(at, end - at);
+      line.text_begin += text.size() - WithoutByteOrderMark(text, 1).size();
+    }
+    if (line.next < program.size() && program[line.next] == '\r') ++line.next;
+    if (line.next < program.size() && program[line.next] == '\n') ++line.next;  // after CR
+    on_line(line, ++file_line);
+    at = line.next;
+  }
+}
 
 // Never blocks. What the machine reads of a file line: without the byte order mark of the
 // file's first line, as the cable sends it with charset (the machine's codes in codes, which

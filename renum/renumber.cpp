@@ -7,7 +7,6 @@
 #include "renum/renumber.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -25,54 +24,20 @@ namespace {
 using basic::JumpTarget;
 using basic::KeywordRole;
 using basic::LineNumberPrefix;
+using basic::LineSpan;
 using basic::NumberSite;
 using basic::SiteContent;
 using basic::StoredLine;
 using basic::TargetRole;
-
-// One line of the file: where its text and its line end stand (the tokenizer's spans count
-// from text_begin, after a byte order mark on line 1).
-struct LineSpan {
-  size_t begin = 0, end = 0;  // its text, without the line end
-  size_t text_begin = 0;
-};
-
-// on_line(span, file_line) for each line of program, in order: each ends at CR LF, CR or LF.
-// The next CR and the next LF are each looked for once (memchr), whatever the lines' ends.
-template <typename OnLine>
-void ForEachLine(std::string_view program, OnLine&& on_line) {
-  int64_t file_line = 0;
-  size_t next_cr = 0, next_lf = 0;  // from here on, or the end
-  auto next = [&](size_t& cached, char c, size_t from) {
-    if (cached >= from && (cached == program.size() || program[cached] == c)) return cached;
-    const void* found = std::memchr(program.data() + from, c, program.size() - from);
-    cached = found ? static_cast<size_t>(static_cast<const char*>(found) - program.data())
-                   : program.size();
-    return cached;
-  };
-  for (size_t at = 0; at < program.size();) {
-    const size_t end = std::min(next(next_cr, kCr, at), next(next_lf, kLf, at));
-    LineSpan line{at, end, at};
-    if (file_line == 0) {
-      const std::string_view text = program.substr(at, end - at);
-      line.text_begin += text.size() - basic::WithoutByteOrderMark(text, 1).size();
-    }
-    on_line(line, ++file_line);
-    at = end;
-    if (at < program.size() && program[at] == kCr) ++at;
-    if (at < program.size() && program[at] == kLf) ++at;  // after its CR, or alone
-  }
-}
 
 // Where "ELSE" stands in a line, in any case: the PC-1360 has no ELSE, and reads it as
 // letters where a target would stand.
 std::vector<size_t> ElsePlaces(std::string_view text) {
   std::vector<size_t> places;
   constexpr std::string_view kElse = "ELSE";
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   for (size_t i = 0; i + kElse.size() <= text.size(); ++i) {
     size_t k = 0;
-    while (k < kElse.size() && upper(text[i + k]) == kElse[k]) ++k;
+    while (k < kElse.size() && UpperAscii(text[i + k]) == kElse[k]) ++k;
     if (k == kElse.size()) places.push_back(i);
   }
   return places;
@@ -131,7 +96,7 @@ class Plan {
   // rising order.
   void CheckNumbers() {
     std::optional<uint32_t> previous;
-    ForEachLine(program_, [&](const LineSpan& line, int64_t file_line) {
+    basic::ForEachLine(program_, [&](const LineSpan& line, int64_t file_line) {
       const std::string_view text = TextOf(line);
       basic::TextSpan digits;
       const std::optional<uint32_t> read_number = basic::LineNumberOf(text, machine_, &digits);
@@ -227,7 +192,7 @@ class Plan {
   void Rewrite() {
     if (options_.make_bytes) out_.reserve(file_.size() + 64);
     size_t copied = 0;  // the file up to here is in out_
-    ForEachLine(program_, [&](const LineSpan& line, int64_t file_line) {
+    basic::ForEachLine(program_, [&](const LineSpan& line, int64_t file_line) {
       const std::string_view text = TextOf(line);
       basic::TextSpan digits;
       const std::optional<uint32_t> number = basic::LineNumberOf(text, machine_, &digits);
