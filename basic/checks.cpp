@@ -241,7 +241,7 @@ struct ForeignKeywords {
   LineFacts& facts;
 
   void Keyword(const KeywordInLine& keyword) {
-    if (!facts.foreign_keyword && !machine.KeywordNamed(keyword.keyword->text)) {
+    if (!facts.foreign_keyword && machine.Lacks(*keyword.keyword)) {
       facts.foreign_keyword = keyword.keyword;
       facts.foreign_keyword_text = keyword.text;
     }

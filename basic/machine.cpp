@@ -87,6 +87,9 @@ Machine::Machine(const MachineFacts& facts) : facts_(facts), lookup_(std::make_u
   for (auto& bucket : lookup_->buckets)
     std::stable_sort(bucket.begin(), bucket.end(),
                      [](const auto& a, const auto& b) { return a.length > b.length; });
+  if (facts.ported_from)
+    for (const Keyword& keyword : facts.ported_from->Keywords())
+      lacks_[keyword.code] = KeywordNamed(keyword.text) == nullptr;
 }
 
 Machine::~Machine() = default;

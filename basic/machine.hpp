@@ -6,6 +6,7 @@
 // and the name the texts give it. Everything that reads a program line is given a Machine;
 // none reads a table of its own. The models themselves are facts in their own files
 // (basic/pc1360.cpp, basic/pc1350.cpp), and basic/models.hpp names them.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -121,6 +122,8 @@ class Machine {
   bool CharactersKnown() const { return facts_.characters_known; }
   std::span<const int> Speeds() const { return facts_.speeds; }
   const Machine* PortedFrom() const { return facts_.ported_from; }
+  // Whether keyword, one of PortedFrom()'s, is no keyword of this model (by its spelling).
+  bool Lacks(const Keyword& keyword) const { return lacks_[keyword.code]; }
   // "300, 600 or 1200": the speeds as a text says them.
   std::string SpeedsText() const;
 
@@ -128,6 +131,7 @@ class Machine {
   struct Lookup;
   MachineFacts facts_;
   std::unique_ptr<Lookup> lookup_;
+  std::array<bool, 256> lacks_{};  // by the code of a keyword of PortedFrom()
 };
 
 // Never blocks. How a program that the machine stores in that many bytes fits: "needs a 16 KB
